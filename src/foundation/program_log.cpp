@@ -14,7 +14,14 @@ ProgramLog::ProgramLog(Foundation& foundation) : f_(foundation) {}
 void ProgramLog::LogLine(const std::string& text) {
     if (!active_ || !LogEnabled)
         return;
-    list_.push_back(f_.textDate().DateTimeText(f_.host().now()) + " " + text);
+    std::string line = f_.textDate().DateTimeText(f_.host().now()) + " " + text;
+    const std::lock_guard lock(mutex_);
+    list_.push_back(std::move(line));
+}
+
+std::vector<std::string> ProgramLog::LogList() const {
+    const std::lock_guard lock(mutex_);
+    return list_;
 }
 
 const std::string& ProgramLog::LogFileName() {
@@ -32,7 +39,10 @@ const std::string& ProgramLog::LogFileName() {
 void ProgramLog::ClearLog() {
     const std::string line =
         f_.textDate().DateTimeText(f_.host().now()) + "  LOGGFIL TØMT (TextFile.ClearLog).";
-    list_.assign(1, line);
+    {
+        const std::lock_guard lock(mutex_);
+        list_.assign(1, line);
+    }
     encoding_ = TextEncoding::Ansi;  // the file is created anew
     std::string error;
     int number = 0;
@@ -43,7 +53,10 @@ void ProgramLog::ClearLog() {
 }
 
 void ProgramLog::SetUp(bool keepEnabled) {
-    list_.clear();
+    {
+        const std::lock_guard lock(mutex_);
+        list_.clear();
+    }
     active_ = true;
     Settings& settings = f_.settings();
     LogEnabled = settings.ReadIniBool("LogToFile") || keepEnabled;
@@ -65,6 +78,7 @@ void ProgramLog::SetUp(bool keepEnabled) {
                 if (pos < text.size())
                     pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
             }
+            const std::lock_guard lock(mutex_);
             list_.insert(list_.begin(), previous.begin(), previous.end());
         } else {
             // Writing at the end would replace the earlier runs' lines that could not be read.
@@ -80,12 +94,13 @@ void ProgramLog::WriteAtEnd() {
     if (active_ && LogEnabled) {
         LogLine(startupTrace_);
         std::string text;
-        for (const std::string& line : list_)
+        for (const std::string& line : LogList())
             text += line + "\r\n";
         std::string error = "fila kunne ikke leses ved start";
         if (unreadable_ || !WriteFileAtomically(LogFileName(), EncodeTextFile(text, encoding_), error))
             std::cerr << "FEIL: kan ikke skrive loggfila " << LogFileName() << " (" << error << ")\n";
     }
+    const std::lock_guard lock(mutex_);
     list_.clear();
     list_.shrink_to_fit();
     active_ = false;

@@ -3,6 +3,7 @@
 // Log file: GetFolder("log") + the program's file name with ".log" as its extension.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ class ProgramLog {
     // Parts consult it before writing extra detail.
     bool VerboseLogging = false;
 
-    // Adds "<date> <time> " + text to the list (nothing is written to disk).
+    // Adds "<date> <time> " + text to the list (nothing is written to disk). Safe to call from
+    // any thread: long operations log from their worker threads.
     void LogLine(const std::string& text);
     // Empties the list and the log file; both receive the one line "... LOGGFIL TØMT ...".
     // A failure to create the file is shown to the user (caption "FEIL").
@@ -30,7 +32,8 @@ class ProgramLog {
     const std::string& LogFileName();
     // Markers of the start steps, logged as one line at the end.
     std::string& StartupTrace() { return startupTrace_; }
-    const std::vector<std::string>& LogList() const { return list_; }
+    // A copy of the lines collected so far.
+    std::vector<std::string> LogList() const;
 
     // The start's set-up: an empty list, LogEnabled from "LogToFile" (kept on when
     // keepEnabled), ClearLog on "ClearLogFileOnStartup", the existing file loaded into the list,
@@ -48,6 +51,8 @@ class ProgramLog {
     bool unreadable_ = false;
     std::string fileName_;
     std::string startupTrace_ = "LOGSTRING: ";
+    // Guards list_ against lines added by worker threads.
+    mutable std::mutex mutex_;
     std::vector<std::string> list_;
     TextEncoding encoding_ = TextEncoding::Ansi;
 };

@@ -89,8 +89,8 @@ TEST_F(FoldersTest, InstallFoldersTwice) {
     const size_t before = foundation().log().LogList().size();
     folders.InstallFolders();
     folders.InstallFolders();
-    std::vector<std::string> lines(foundation().log().LogList().begin() + before,
-                                   foundation().log().LogList().end());
+    const std::vector<std::string> all = foundation().log().LogList();
+    std::vector<std::string> lines(all.begin() + before, all.end());
     ASSERT_EQ(lines.size(), 48u);
     for (size_t i = 0; i < 24; ++i) {
         const std::string path = base() + [&] {
