@@ -267,6 +267,13 @@ std::string UnscrambleText(std::string_view utf8) {
     return Cp1252ToUtf8(out);
 }
 
+std::optional<std::string> ScrambleForStorage(std::string_view utf8) {
+    std::string scrambled = ScrambleText(utf8);
+    if (UnscrambleText(scrambled) != utf8)
+        return std::nullopt;
+    return scrambled;
+}
+
 TextDate::TextDate(const Host& host) : host_(host) {}
 
 void TextDate::Start(std::string& startupTrace) {

@@ -27,6 +27,10 @@ bool ListContainsIgnoringCase(const std::vector<std::string>& list, std::string_
 // ScrambleText("abc") == "zbdf2"; UnscrambleText leaves a text without the "z"..."2" frame unchanged.
 std::string ScrambleText(std::string_view utf8);
 std::string UnscrambleText(std::string_view utf8);
+// The scrambled form of a secret that is to be stored, or nothing when unscrambling the stored
+// form would not give the secret back (some characters cannot pass the suite's scrambling); such
+// a secret must not be stored, since it would not work when read back.
+std::optional<std::string> ScrambleForStorage(std::string_view utf8);
 
 // Program-wide state of the text and date routines: the separators and the current year detected
 // by the start step. Dates are rendered in local time with the Host's regional formats.
