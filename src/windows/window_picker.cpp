@@ -305,13 +305,18 @@ void TWindowFrameList::PressMonitorButton(int index) {
 void TWindowFrameList::DrawPictures() {
     const auto monitors = context_.host.monitors();
     const Monitor primary = PrimaryMonitor(monitors);
-    const Rect screen =
+    const Rect pickerScreen =
         monitors.empty() ? primary.bounds : monitors[MonitorIndexAt(FormPos, monitors)].bounds;
     for (QToolButton* b : layoutButtons_) {
         const int tag = TagOf(b);
-        const std::optional<Rect> area = tag < 0
-                                             ? std::optional<Rect>(ReadWinFrame(context_.settings))
-                                             : WindowLayout(tag, screen, ShowTaskbar->isChecked(), primary);
+        const std::optional<Rect> area =
+            tag < 0 ? std::optional<Rect>(ReadWinFrame(context_.settings))
+                    : WindowLayout(tag, pickerScreen, ShowTaskbar->isChecked(), primary);
+        // The layouts of a monitor are shown on the picker's monitor; the dock frame and the
+        // default frame lie where they lie, so they are shown on the monitor that holds them.
+        Rect screen = pickerScreen;
+        if ((tag < 0 || tag == 25) && area && !monitors.empty())
+            screen = monitors[MonitorIndexOf(*area, monitors)].bounds;
         b->setIcon(QIcon(LayoutPicture(area, screen, b->iconSize())));
     }
 }

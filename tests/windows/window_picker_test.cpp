@@ -76,6 +76,35 @@ TEST_F(PickerTest, OneMonitorShowsEveryLayoutWithItsPicture) {
     }
 }
 
+TEST_F(PickerTest, PicturesShowTheAreaEachLayoutCovers) {
+    host.screens.push_back(FakeHost::MakeMonitor(-1280, 0, 1280, 1024));
+    // Whether the picture of a button is filled (in the dark olive of the covered area) at a point
+    // given in fractions of the screen drawn in it (its opaque part).
+    auto covered = [](QToolButton* b, double x, double y) {
+        const QImage img = b->icon().pixmap(b->iconSize()).toImage();
+        QRect screen;
+        for (int py = 0; py < img.height(); ++py)
+            for (int px = 0; px < img.width(); ++px)
+                if (img.pixelColor(px, py).alpha() > 0)
+                    screen |= QRect(px, py, 1, 1);
+        const QPoint at(screen.left() + int(x * screen.width()), screen.top() + int(y * screen.height()));
+        return img.pixelColor(at) == QColor(0x55, 0x6B, 0x2F);
+    };
+    auto picker = Open(-600, 100);  // on the left monitor
+    TWindowFrameList& frame = *picker->WindowFrameList1;
+    EXPECT_TRUE(covered(frame.LayoutButton(3), 0.25, 0.5));  // left half
+    EXPECT_FALSE(covered(frame.LayoutButton(3), 0.75, 0.5));
+    EXPECT_TRUE(covered(frame.LayoutButton(14), 0.25, 0.75));  // bottom-left quarter
+    EXPECT_FALSE(covered(frame.LayoutButton(14), 0.25, 0.25));
+    EXPECT_FALSE(covered(frame.LayoutButton(14), 0.75, 0.75));
+    EXPECT_TRUE(covered(frame.LayoutButton(24), 0.8, 0.8));  // bottom-right ninth
+    EXPECT_FALSE(covered(frame.LayoutButton(24), 0.5, 0.5));
+    // The dock frame and the default frame lie on the primary monitor and are shown there.
+    EXPECT_TRUE(covered(frame.SpeedButton27, 0.3, 0.3));
+    EXPECT_FALSE(covered(frame.SpeedButton27, 0.5, 0.8));
+    EXPECT_TRUE(covered(frame.SpeedButton25, 0.5, 0.5));
+}
+
 TEST_F(PickerTest, EachChoiceChangesTheTargetAndClosesUnlessItIsAMonitorOrTheDockFrame) {
     struct Case {
         const char* what;
