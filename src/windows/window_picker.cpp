@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "windows/dialog.h"
+#include "windows/widget_kit.h"
 
 namespace dravn {
 
@@ -137,11 +138,9 @@ TWindowFrameList::TWindowFrameList(WindowContext& context, QWidget* parent)
 
     Panel5 = AddPlate(Panel4, QRect(8, 6, kPlateWidth, kStripHeight - 6));
     Panel5->setObjectName("Panel5");
-    Label1 = new QLabel("Skjerm nr.", Panel5);
-    Label1->setObjectName("Label1");
+    Label1 = MakeLabel("Label1", "Skjerm nr.", Panel5);
     Label1->setGeometry(8, 3, 80, 20);
-    SizeLabel = new QLabel("WxH", Panel5);
-    SizeLabel->setObjectName("SizeLabel");
+    SizeLabel = MakeLabel("SizeLabel", "WxH", Panel5);
     SizeLabel->setGeometry(70, 3, kPlateWidth - 78, 20);
     SizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 0; i < 4; ++i) {
