@@ -379,14 +379,16 @@ TEST_F(AdmFormTest, CreatesUpgradesAndRemovesACompanyDatabaseThroughTheButtons) 
     EXPECT_NE(statements[before + 2].find("`lastname`"), std::string::npos);
     EXPECT_NE(statements[before + 2].find(" AFTER firstname"), std::string::npos);
     EXPECT_EQ(TDravnAdmForm::CheckedTexts(w.DravnTables).size(), 39u);
+    // One progress step per table that needed work (team, users), hidden at the end.
     ASSERT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.progress.front().second, 78);
+    EXPECT_EQ(ui.progress.front().second, 2);
     EXPECT_TRUE(std::any_of(ui.progress.begin(), ui.progress.end(),
-                            [](const auto& p) { return p.first == 78 && p.second == 78; }));
-    EXPECT_EQ(ui.progress.back().second, 0);  // hidden at the end
+                            [](const auto& p) { return p.first == 2 && p.second == 2; }));
+    EXPECT_EQ(ui.progress.back().second, 0);
+    EXPECT_EQ(ui.messages.back(), "Oppretta 1 tabell og la til 2 felt.");
     // The window's own progress bar went the same way.
-    EXPECT_EQ(w.Bar->maximum(), 78);
-    EXPECT_EQ(w.Bar->value(), 78);
+    EXPECT_EQ(w.Bar->maximum(), 2);
+    EXPECT_EQ(w.Bar->value(), 2);
     EXPECT_TRUE(w.Bar->isHidden());
     EXPECT_EQ(ui.waitDepth, 0);
     EXPECT_EQ(TDravnAdmForm::ItemTexts(w.FieldList).front(), "id");
