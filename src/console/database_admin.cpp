@@ -1,6 +1,7 @@
 #include "console/database_admin.h"
 
 #include "console/table_state.h"
+#include "foundation/text_date.h"
 #include "foundation/user_interaction.h"
 #include "mysql/sql_connection.h"
 #include "mysql/sql_text.h"
@@ -10,6 +11,17 @@ namespace dravn {
 
 std::string InvalidDatabaseNameMessage(std::string_view name) {
     return "Ugyldig databasenamn: " + std::string(name) + ". Bruk berre bokstavar, siffer, _ og $.";
+}
+
+std::string ServerDatabaseDropMessage(std::string_view name) {
+    return "Databasa " + std::string(name) + " høyrer til databasetenaren sjølv og kan ikkje slettast.";
+}
+
+bool IsServerOwnDatabase(std::string_view name) {
+    for (const char* own : {"mysql", "information_schema", "performance_schema", "sys"})
+        if (SameTextIgnoringCase(name, own))
+            return true;
+    return false;
 }
 
 bool OfferDatabaseCreation(std::string_view text, const std::vector<std::string>& listedDatabases) {
@@ -36,6 +48,10 @@ bool DropCompanyDatabase(SqlConnection& db, UserInteraction& ui, const std::stri
                          const std::function<void()>& loadDatabaseList) {
     if (!IsPlainIdentifier(name)) {
         ui.showMessage(InvalidDatabaseNameMessage(name));
+        return false;
+    }
+    if (IsServerOwnDatabase(name)) {
+        ui.showMessage(ServerDatabaseDropMessage(name));
         return false;
     }
     bool drop = ui.askYesNo("Vil du virkelig slette heile databasa " + name + "?", false);

@@ -21,6 +21,12 @@ class UserInteraction;
 // "Ugyldig databasenamn: " + name + ". Bruk berre bokstavar, siffer, _ og $."
 std::string InvalidDatabaseNameMessage(std::string_view name);
 
+// "Databasa " + name + " høyrer til databasetenaren sjølv og kan ikkje slettast."
+std::string ServerDatabaseDropMessage(std::string_view name);
+// The server's own databases (mysql, information_schema, performance_schema, sys), letter case
+// ignored: a server that ignores the case of names would drop `mysql` for `MySQL`.
+bool IsServerOwnDatabase(std::string_view name);
+
 // The create button is offered when the typed text is not empty and not a listed database
 // (letter case ignored).
 bool OfferDatabaseCreation(std::string_view text, const std::vector<std::string>& listedDatabases);
@@ -46,7 +52,8 @@ inline constexpr const char* kSeedGroupsRow =
 // Removing a database: asks "Vil du virkelig slette heile databasa " + name + "?" (preset no)
 // and on yes runs "DROP DATABASE " + name on the connection (not logged). Then, whatever the
 // answer, loadDatabaseList(). A name that is not a plain identifier is refused with
-// InvalidDatabaseNameMessage before the question; nothing is asked or sent and the list is kept.
+// InvalidDatabaseNameMessage before the question, and a server's own database (IsServerOwnDatabase)
+// with ServerDatabaseDropMessage; nothing is asked or sent and the list is kept.
 // A failing DROP reaches the caller as SqlError and the list is not reloaded.
 // Returns true when the database was dropped.
 bool DropCompanyDatabase(SqlConnection& db, UserInteraction& ui, const std::string& name,

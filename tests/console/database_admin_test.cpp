@@ -85,6 +85,19 @@ TEST_F(DatabaseAdmin, RefusesNamesThatAreNotPlainIdentifiersBeforeSendingAnythin
     EXPECT_TRUE(exists(victim.name()));
 }
 
+TEST_F(DatabaseAdmin, RefusesToDropTheServersOwnDatabasesBeforeTheQuestion) {
+    int reloads = 0;
+    for (const char* name : {"mysql", "information_schema", "performance_schema", "sys", "MySQL", "SYS"}) {
+        ui.messages.clear();
+        ui.yesNoAnswers = {true};
+        EXPECT_FALSE(DropCompanyDatabase(db, ui, name, [&] { ++reloads; })) << name;
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{ServerDatabaseDropMessage(name)}));
+    }
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(exists("mysql"));
+}
+
 TEST_F(DatabaseAdmin, FailingScriptStopsThereAndKeepsWhatWasCreated) {
     const std::string name = test::UniqueName("dvt_partial");
     test::DropAtEnd drop(name);
