@@ -122,6 +122,15 @@ std::string TableUpgrade::summary() const {
 
 // ---- Planning --------------------------------------------------------------------------------
 
+ServerTableNames ServerTableNames::Of(SqlConnection& db) {
+    // lower_case_table_names 0: names are stored and compared as written.
+    return {db.queryValue("SELECT @@lower_case_table_names").value_or("0") == "0"};
+}
+
+bool ServerTableNames::same(std::string_view a, std::string_view b) const {
+    return exact ? a == b : SameTextIgnoringCase(a, b);
+}
+
 std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script,
                                                UserInteraction& ui, ConnectOptions runOptions) {
     const std::string database = db.currentDatabase();
@@ -131,11 +140,7 @@ std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaSc
     }
     runOptions.database = database;
 
-    // lower_case_table_names 0: names are stored and compared as written.
-    const bool exactNames = db.queryValue("SELECT @@lower_case_table_names").value_or("0") == "0";
-    auto same = [exactNames](const std::string& a, const std::string& b) {
-        return exactNames ? a == b : SameTextIgnoringCase(a, b);
-    };
+    const ServerTableNames names = ServerTableNames::Of(db);
 
     // The tables and all their columns in one read.
     std::map<std::string, std::vector<std::string>> columns;
@@ -151,7 +156,7 @@ std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaSc
     std::vector<TableUpgradeStep> alters;
     for (const std::string& table : script.tableNames()) {
         auto found = std::find_if(columns.begin(), columns.end(),
-                                  [&](const auto& entry) { return same(entry.first, table); });
+                                  [&](const auto& entry) { return names.same(entry.first, table); });
         if (found == columns.end()) {
             creates.push_back({table, true, {script.tableStatement(table)}});
             continue;

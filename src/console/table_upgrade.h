@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/operation.h"
@@ -40,6 +41,14 @@ std::vector<std::string> MissingColumnStatements(const SchemaScript& script, con
 // RunSQL. Returns the table's column names as the server reports them afterwards.
 std::vector<std::string> AddMissingColumns(SqlConnection& db, const SchemaScript& script,
                                            const RunSqlFn& RunSQL, const std::string& table);
+
+// How the server compares table names: exactly, letter case included, when its
+// lower_case_table_names is 0; otherwise without regard to letter case.
+struct ServerTableNames {
+    bool exact = true;
+    static ServerTableNames Of(SqlConnection& db);
+    bool same(std::string_view a, std::string_view b) const;
+};
 
 // One table's share of the upgrade: the statement that creates it, or the statements that add its
 // missing columns.
@@ -89,11 +98,10 @@ class TableUpgrade : public Operation {
 };
 
 // Plans the upgrade of the connection's current database from a fresh read of its tables and
-// columns. Table names are compared as the server compares them: exactly, letter case included,
-// when lower_case_table_names is 0 (a table `Contact` is not the schema's `contact`, which is then
-// missing), else without regard to letter case. runOptions are the options of the run's own
-// connection; their database is set to the current database. With no current database the person
-// is told to choose one (kUpgradeNeedsDatabase) and the result is empty.
+// columns. Table names are compared as the server compares them (ServerTableNames): on a server
+// that keeps letter case, a table `Contact` is not the schema's `contact`, which is then missing. runOptions
+// are the options of the run's own connection; their database is set to the current database. With no current
+// database the person is told to choose one (kUpgradeNeedsDatabase) and the result is empty.
 std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script,
                                                UserInteraction& ui, ConnectOptions runOptions = {});
 
