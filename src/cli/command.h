@@ -33,7 +33,6 @@ struct CommandExit {
 
 // What a command needs before it runs; the command line checks it and connects.
 enum class CommandNeeds {
-    Nothing,   // no server at all
     Server,    // the company server (a database, when --database is given)
     Database,  // the company server with the database of --database selected
 };

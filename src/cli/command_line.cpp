@@ -69,8 +69,7 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
             throw CommandExit{kExitUsage, command.name() + " treng ei database: gje --database NAMN."};
         CommandContext context(options, f, session, ui, std::cout);
         try {
-            if (command.needs() != CommandNeeds::Nothing)
-                context.connection();
+            context.connection();
             code = command.run(context);
         } catch (...) {
             secrets = context.secrets();
