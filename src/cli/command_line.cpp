@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/command_context.h"
 #include "foundation/foundation.h"
+#include "foundation/version.h"
 #include "session/session.h"
 
 namespace dravn {
@@ -17,9 +18,8 @@ namespace {
 constexpr const char* kProgram = "dravn6sqladm";
 
 std::string VersionText() {
-    const std::string version = Settings::IniVersion;  // "11.69/64": the version and the word size
-    return std::string(kProgram) + " " + version.substr(0, version.find('/')) + "-" + Settings::IniBuild +
-           " (Solvenkaret SQL administrator utan vindauge)";
+    return std::string(kProgram) + " " + version::Number + "-" + version::Build + "  " + version::Date +
+           " (Solvenkaret " + version::Release + ", " + ClientLibraryVersion() + ")";
 }
 
 void SayError(const std::string& text) {

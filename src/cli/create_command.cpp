@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/command_context.h"
 #include "console/database_admin.h"
+#include "mysql/sql_text.h"
 
 namespace dravn {
 
@@ -19,10 +20,12 @@ class CreateCommand : public Command {
         command.add_option("NAME", name_, "Namnet på den nye databasa")->required();
     }
     int run(CommandContext& context) override {
-        // A name that is not a plain identifier is refused with the console's message.
+        // The console's checks refuse a name that is not a plain identifier, or one of the server's
+        // own databases, with their message; a name the server holds is said clearly too.
+        const bool refused = !IsPlainIdentifier(name_) || IsServerOwnDatabase(name_);
         if (!CreateCompanyDatabase(context.connection(), context.script(), context.RunSQL(), context.ui(),
                                    name_, [] {}))
-            return kExitUsage;
+            return refused ? kExitUsage : kExitFailed;
         context.say("Oppretta databasa " + name_ + " med " +
                     std::to_string(context.script().tableNames().size()) + " tabellar.");
         return kExitDone;

@@ -77,13 +77,14 @@ std::optional<std::string> TerminalInteraction::readLine(const std::string& prom
     if (!terminal_)
         return std::nullopt;
     endProgress();
-    err_ << prompt << std::flush;
     std::string line;
     bool read = false;
-    if (hidden) {
-        HiddenTyping quiet;
-        read = static_cast<bool>(std::getline(in_, line));
-    } else {
+    {
+        // The echo goes off before the prompt appears, so that nothing typed at once is shown.
+        std::optional<HiddenTyping> quiet;
+        if (hidden)
+            quiet.emplace();
+        err_ << prompt << std::flush;
         read = static_cast<bool>(std::getline(in_, line));
     }
     if (hidden)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "console/database_admin.h"
 #include "mysql/sql_connection.h"
 #include "mysql/sql_text.h"
 #include "schema/catalogue.h"
@@ -62,7 +63,7 @@ TEST_F(CliTest, UsageHelpAndVersion) {
     const Case cases[] = {
         {{"--help"}, 0, "DRAVN_PASSWORD"},
         {{"upgrade", "--help"}, 0, "--dry-run"},
-        {{"--version"}, 0, "dravn6sqladm 11.69-3361"},
+        {{"--version"}, 0, "dravn6sqladm 11.69-3361  24.11.2026"},
         {{}, 2, "A subcommand is required"},
         {{"databases", "--no-such-option"}, 2, "--no-such-option"},
         {{"--password", "x", "databases"}, 2, "--password"},
@@ -107,7 +108,7 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
         for (const char* command : {"create", "drop"}) {
             CliRun r = run({"--yes", command, bad});
             EXPECT_EQ(r.code, 2) << command << " " << bad << r.err;
-            EXPECT_TRUE(Has(r.err, "Ugyldig databasenamn: " + bad)) << r.err;
+            EXPECT_EQ(r.err, InvalidDatabaseNameMessage(bad) + "\n");
         }
     }
     EXPECT_TRUE(exists(victim.name()));
@@ -128,8 +129,7 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
 
     CliRun again = run({"create", name});
     EXPECT_EQ(again.code, 1);
-    EXPECT_EQ(Lines(again.err).size(), 1u) << again.err;
-    EXPECT_TRUE(Has(again.err, "database exists")) << again.err;
+    EXPECT_EQ(again.err, DatabaseExistsMessage(name) + "\n");
 
     // A question nobody can answer ends with exit code 2 and names --yes.
     CliRun unanswered = run({"drop", name});
@@ -140,9 +140,11 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
 
     // The server's own databases are refused whatever the answer.
     for (const char* own : {"mysql", "sys", "MySQL"}) {
-        CliRun r = run({"--yes", "drop", own});
-        EXPECT_EQ(r.code, 2) << own;
-        EXPECT_TRUE(Has(r.err, "høyrer til databasetenaren sjølv")) << r.err;
+        for (const char* command : {"create", "drop"}) {
+            CliRun r = run({"--yes", command, own});
+            EXPECT_EQ(r.code, 2) << command << " " << own;
+            EXPECT_EQ(r.err, SystemDatabaseMessage(own) + "\n");
+        }
     }
     EXPECT_TRUE(exists("mysql"));
     EXPECT_TRUE(exists("sys"));
