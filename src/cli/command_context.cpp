@@ -141,22 +141,23 @@ int CommandContext::runOperation(Operation& operation) {
     }
     ui_.endProgress();
     out_.flush();
-    const std::string text = MessageLine(OutcomeText(result), secrets());
+    // The error on a line of its own, then what was done (the summary and the notes).
+    std::string done = result.summary;
+    for (const std::string& note : result.notes)
+        done += (done.empty() ? "" : " ") + note;
+    done = MessageLine(done, secrets());
     if (result.failed()) {
         say("dravn6sqladm: " + MessageLine(result.error->what(), secrets()));
-        std::string rest = result.summary;
-        for (const std::string& note : result.notes)
-            rest += (rest.empty() ? "" : "\n") + note;
-        if (!rest.empty())
-            say(MessageLine(rest, secrets()));
+        if (!done.empty())
+            say(done);
         return kExitFailed;
     }
     if (result.cancelled()) {
-        say("Avbrote." + (text.empty() ? std::string() : " " + text));
+        say("Avbrote." + (done.empty() ? std::string() : " " + done));
         return kExitCancelled;
     }
-    if (!text.empty())
-        say(text);
+    if (!done.empty())
+        say(done);
     return kExitDone;
 }
 

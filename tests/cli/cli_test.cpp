@@ -212,6 +212,26 @@ TEST_F(CliTest, DryRunChangesNothingAndListsExactlyWhatTheUpgradeRuns) {
     EXPECT_TRUE(Has(after.err, "Ingen tabellar eller felt manglar")) << after.err;
 }
 
+TEST_F(CliTest, AFailedUpgradeSaysWhereItStopped) {
+    test::ScratchDatabase scratch(test::CompanyRoot(), "dvt_cli_fail");
+    SchemaScript script;
+    scratch.admin().executeScript(script.text());
+    // A view in the place of a schema table takes no column: the upgrade fails there.
+    scratch.admin().execute("DROP TABLE team");
+    scratch.admin().execute("CREATE VIEW team AS SELECT 1 AS id");
+    scratch.admin().execute("ALTER TABLE users DROP COLUMN lastname");
+    CliRun r = run({"--database", scratch.name(), "upgrade"});
+    EXPECT_EQ(r.code, 1);
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_TRUE(lines[0].starts_with("dravn6sqladm: ")) << lines[0];
+    EXPECT_EQ(lines[1],
+              "Oppretta 0 tabellar og la til 0 felt. Oppgraderinga stoppa før 2 tabellar var ferdige.");
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::vector<std::string> users = scratch.admin().fieldNames("users");
+    EXPECT_EQ(std::find(users.begin(), users.end(), "lastname"), users.end());
+}
+
 TEST_F(CliTest, PasswordSourcesAndAWrongPassword) {
     const std::string wrong = "Feil-Passord_93";
     const std::string right = cli.root() + "right.txt", bad = cli.root() + "wrong.txt";
