@@ -28,7 +28,6 @@
 #include "console/database_admin.h"
 #include "console/table_state.h"
 #include "console/table_upgrade.h"
-#include "forms/directory_lookup.h"
 #include "forms/logon_form.h"
 #include "forms/pictures.h"
 #include "session/session.h"
@@ -906,57 +905,39 @@ bool TDravnAdmForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TDravnAdmForm::ServerButtonClick() {
     Session& session = forms_.session;
-    Settings& settings = forms_.settings();
     if (session.DatabaseConnection.isOpen()) {
-        session.DisconnectDatabase();
-        ServerShape->SetBrushColor(kGray);
-        ServerButton->setText("Koble til server");
-    } else {
-        MyQuery.close();
-        MyQuery.setConnection(&session.DatabaseConnection);
-        UserQuery.setConnection(&session.DatabaseConnection);
-        // Only the logon window may preset a database.
-        session.ConnectionSettings.Database.clear();
-        eDatabase->clear();
-        eDatabase->clearEditText();
+        session.DisconnectCycle([this] {
+            ServerShape->SetBrushColor(kGray);
+            ServerButton->setText("Koble til server");
+        });
+        return;
+    }
+    MyQuery.close();
+    MyQuery.setConnection(&session.DatabaseConnection);
+    UserQuery.setConnection(&session.DatabaseConnection);
+    // Only the logon window may preset a database.
+    session.ConnectionSettings.Database.clear();
+    eDatabase->clear();
+    eDatabase->clearEditText();
 
-        const int method = LogonWindow(kLogonCaption, 0);
-        bool connected = false;
-        if (method == 1)
-            connected = session.iConnect();
-        if (!connected && LookupUserInDirectory(forms_.foundation, session, session.SignedInUser.Email,
-                                                session.Logon.LogonPassword, session.SignedInUser.CardCode))
-            connected = session.iConnect();
-        if (!connected)
-            connected = session.ConnectOffline();
-
+    const auto method = static_cast<LogonMethod>(LogonWindow(kLogonCaption, 0));
+    session.ConnectCycle(method, session.HandedOverLogon(), [this, &session](bool connected) {
         if (!connected) {
             ServerShape->SetBrushColor(kRed);
             ServerShape->show();
             ServerButton->setText(session.DatabaseConnection.isOpen() ? "Kople frå server"
                                                                       : "Prøv tilkopling igjen");
-        } else {
-            // A server without the staff table (no database chosen, or a database that is not a
-            // company database yet) cannot sign the user in; that has been reported and logged,
-            // and the administrator rule below decides whether the session may go on.
-            try {
-                session.SignInUser();
-            } catch (const SqlError& e) {
-                forms_.foundation.LogLine("SQLERROR: " + std::string(e.what()));
-            }
-            ServerButton->setText("Kople fra server");
-            eDatabase->clear();
-            eDatabase->clearEditText();
-            ServerShape->SetBrushColor(kLime);
-            ServerShape->show();
-            ShowSessionLabels();
-            LoadDatabaseList();
-            SelectNextPage();
+            return;
         }
-    }
-    // A cancelled logon ends the program anyway: no password question on the way out.
-    if (!settings.ProgramTerminating)
-        session.RequireSystemAdministrator();
+        ServerButton->setText("Kople fra server");
+        eDatabase->clear();
+        eDatabase->clearEditText();
+        ServerShape->SetBrushColor(kLime);
+        ServerShape->show();
+        ShowSessionLabels();
+        LoadDatabaseList();
+        SelectNextPage();
+    });
 }
 
 void TDravnAdmForm::ShowSessionLabels() {
