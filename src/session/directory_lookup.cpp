@@ -7,6 +7,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/text_date.h"
+#include "foundation/version.h"
 #include "mysql/sql_text.h"
 #include "session/directory_defaults.h"
 #include "session/session.h"
@@ -307,7 +308,7 @@ void DirectoryLookup::SaveFoundLogon() {
 
 void DirectoryLookup::CountLogon() {
     Folders& folders = f_.folders();
-    const std::string homeip = std::string(Settings::IniVersion) + " " + KernelRelease() + " " +
+    const std::string homeip = version::NumberAndBits() + " " + KernelRelease() + " " +
                                folders.ComputerName() + " " + folders.LocalIPAddress();
     try {
         BrenmotoConnection.execute(
