@@ -127,6 +127,20 @@ TEST(SqlConnection, LoginFailuresRaiseWithoutThePassword) {
     EXPECT_FALSE(c.isOpen());
 }
 
+TEST(SqlConnection, EscapesTheSameWithoutAConnection) {
+    DRAVN_REQUIRE_SERVERS();
+    SqlConnection open;
+    open.open(CompanyRoot());
+    const SqlConnection closed;
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"O'Brien"s, "a\\b'"s, "\"q\""s, "nul\0x"s, "line\nbreak\r\x1a"s, "æøå €"s}) {
+        EXPECT_EQ(closed.escape(text), open.escape(text)) << text;
+        // And the server reads the literal back as the text.
+        EXPECT_EQ(open.queryValue("SELECT " + closed.quote(text)), text);
+    }
+}
+
 TEST(SqlConnection, LocalhostGoesThroughTheSocket) {
     DRAVN_REQUIRE_SERVERS();
     SqlConnection c;
