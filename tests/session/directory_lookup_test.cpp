@@ -122,6 +122,14 @@ TEST_F(DirectoryTest, EmailAndCardLogonsFillTheCompanysSettingsAndCountTheLogon)
     ASSERT_TRUE(s.ConnectOffline());
     EXPECT_EQ(s.DatabaseConnection.currentDatabase(), companyDb->name());
     EXPECT_EQ(settings.SettingsFileName, settings.SettingsFolder + email + ".ini");
+    s.DisconnectDatabase();
+
+    // A server password whose stored form would not read back is not stored at all.
+    directory.execute("UPDATE contact SET SQL_passwd='€x' WHERE email=" + directory.quote(email));
+    ASSERT_TRUE(s.Directory.LookupUserInDirectory(email, "Pw-Brukar-7", ""));
+    EXPECT_EQ(s.ConnectionSettings.Password, "€x");
+    EXPECT_EQ(settings.ReadIniString("SavedMyServerPassword"), "");
+    EXPECT_TRUE(Logged("SQLUNIT: Tenarpassordet kan ikkje lagrast og blir ikkje hugsa"));
 }
 
 TEST_F(DirectoryTest, RefusalsSayWhyAndTheProgramGoesOn) {
