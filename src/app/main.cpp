@@ -21,6 +21,7 @@
 #include "windows/qt_user_interaction.h"
 #include "windows/reg_text.h"
 #include "windows/window_context.h"
+#include "windows/window_picker.h"
 
 int main(int argc, char** argv) {
     // The platform's application object comes first: the start reads the monitors through it.
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     };
 
     dravn::WindowContext windows(foundation);
+    windows.showWindowPicker = [&windows](QWidget& window) { dravn::ShowWindowPicker(windows, window); };
     ui.Attach(windows);
     dravn::UseDirectoryStatusWindow(ui, windows);
     ui.SetTerminateCallback([&](int) { endOfRun(); });
