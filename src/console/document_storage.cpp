@@ -40,9 +40,9 @@ const std::vector<std::string>& UnusedIndexesExampleLines() {
             "projectid_index",     "subject_index",       "document_type_index",
             "updated_index",
         };
-        std::vector<std::string> result = {"ALTER TABLE document_blob_1"};
+        std::vector<std::string> result = {"ALTER TABLE `document_blob_1`"};
         for (const char* index : indexes)
-            result.push_back(std::string("DROP INDEX `") + index + "`,");
+            result.push_back(std::string("  DROP INDEX `") + index + "`,");
         result.back().back() = ';';
         return result;
     }();

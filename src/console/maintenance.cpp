@@ -6,15 +6,8 @@
 #include "foundation/text_date.h"
 #include "foundation/user_interaction.h"
 #include "mysql/sql_text.h"
-#include "session/session.h"
 
 namespace dravn {
-
-ConnectOptions CurrentDatabaseOptions(Session& session) {
-    ConnectOptions options = session.ConnectionOptions();
-    options.database = session.DatabaseConnection.currentDatabase();
-    return options;
-}
 
 std::vector<std::string> MaintenanceTables(const std::vector<std::string>& serverTables, bool noBlobOpt) {
     std::vector<std::string> tables;

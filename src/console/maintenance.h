@@ -20,12 +20,7 @@
 
 namespace dravn {
 
-class Session;
 class UserInteraction;
-
-// The options for an operation's own connection: the session's server and login, with the
-// database the session's connection has chosen.
-ConnectOptions CurrentDatabaseOptions(Session& session);
 
 // Widths in pixels of the report grid's first four columns.
 inline constexpr int kReportColumnWidths[] = {300, 150, 150, 900};
