@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "console/console_session.h"
@@ -24,8 +23,8 @@ const QColor kGray(128, 128, 128);
 
 TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabSheet2", "Tabellar", tabs) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(10);
     QFont note = font();
     note.setPixelSize(13);
 
@@ -39,6 +38,7 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
         column->setContentsMargins(0, 0, 0, 0);
         title = MakeLabel(titleName, caption, panel);
         list = MakeCheckList(listName, panel);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text = MakeLabel(textName, explanation, panel, true);
         text->setFont(note);
         column->addWidget(title);
@@ -50,31 +50,27 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
             "Label11",
             "Denne lista viser standard tabeller til Solvenkaret. Tabellar som er funne på server er merka "
             "(avhaka).",
-            180);
+            160);
     addList("ServerTablesPanel", Label3, "Label3", "Server:", ServerTables, "ServerTables", Label12,
             "Label12",
             "Denne lista viser tabellar funne i databasa. Tabellar som er merka er tabellar som tilhøyrer "
             "Solvenkaret. NB! det kan vere fleire av tabellane som tilhøyrer Solvenkaret, eksempelvis "
             "varelager.",
-            200);
-    SetUncheckedItems(DravnTables, host_.dravnTables());
+            170);
+    SetUncheckedItems(DravnTables, host_.DravnTables());
 
     // The right column holds the upgrade and the two conversions, each button over its
-    // explanation; on a small window it scrolls rather than squeezing the texts.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("TablesScroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* column = new QWidget(scroll);
+    // explanation, and the example statements in what height is left.
+    auto* column = new QWidget(this);
     column->setObjectName("TablesColumn");
     auto* right = new QVBoxLayout(column);
-    right->setContentsMargins(0, 0, 8, 0);
-    right->setSpacing(4);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(3);
     QFont buttonFont = font();
     buttonFont.setPixelSize(14);
     auto addAction = [&](QPushButton* button, QLabel* text, QLabel* done) {
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        button->setMinimumHeight(30);
         button->setFont(buttonFont);
         text->setWordWrap(true);
         text->setFont(note);
@@ -84,10 +80,8 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
             SetTextColor(done, QColor(0, 128, 0));
             done->setFont(note);
             done->hide();
-            KeepSizeWhenHidden(done);
             right->addWidget(done);
         }
-        right->addSpacing(6);
     };
     CreateTableButton = MakeButton("CreateTableButton", "Sjekk og oppgrader tabellar", column);
     Label10 = MakeLabel(
@@ -127,7 +121,8 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
         title = MakeLabel(titleName, caption, column, true);
         title->setFont(note);
         memo = MakeMemo(memoName, column, lines);
-        memo->setMinimumHeight(lines.size() * memo->fontMetrics().lineSpacing() / 2 + 24);
+        // At least four lines show; the memos take whatever height the column has left.
+        memo->setMinimumHeight(4 * memo->fontMetrics().lineSpacing() + 8);
         memo->setMinimumWidth(60);
         example->addWidget(title);
         example->addWidget(memo, 1);
@@ -137,8 +132,7 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
     addExample(Label28, "Label28", "Eksempel på sletting av ubrukte indekser", Memo2, "Memo2", Memo2Lines());
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addLayout(examples, 1);
-    scroll->setWidget(column);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(column, 1);
 
     // The document-storage conversions come with the maintenance functions.
     BigBlobButton->setEnabled(false);
@@ -206,7 +200,7 @@ void TTablesPage::DatabaseChanged(const TableState& state) {
 
 void TTablesPage::CreateTableButtonClick() {
     const std::vector<std::string> fields =
-        UpgradeTables(forms().session, host_.script(), forms().ui(), host_.dravnTables(),
+        UpgradeTables(Forms().session, host_.Script(), Forms().ui(), host_.DravnTables(),
                       ItemTexts(ServerTables), [this] { host_.RefreshTableState(); });
     host_.ShowFieldList(fields);
 }
@@ -215,7 +209,7 @@ void TTablesPage::ServerTablesDblClick() {
     const QList<QListWidgetItem*> selected = ServerTables->selectedItems();
     if (selected.isEmpty())
         return;
-    host_.ShowFieldList(forms().session.DatabaseConnection.fieldNames(S(selected.front()->text())));
+    host_.ShowFieldList(Forms().session.DatabaseConnection.fieldNames(S(selected.front()->text())));
 }
 
 }  // namespace dravn
