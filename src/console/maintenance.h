@@ -62,6 +62,7 @@ class MaintenanceOperation : public Operation {
     std::size_t done_ = 0;
 };
 
+// The plans below run on a connection opened with options, which name the database.
 // "Optimaliser tabeller": "OPTIMIZE TABLE " + table for every name of MaintenanceTables.
 std::unique_ptr<MaintenanceOperation> PlanOptimizeTables(const ConnectOptions& options,
                                                          const std::vector<std::string>& serverTables,
