@@ -239,8 +239,10 @@ DocumentStoragePlan PlanDocumentMove(SqlConnection& db, UserInteraction& ui,
         }
         drop = true;
     }
-    if (!ui.askYesNo(kMoveDocumentsQuestion, false))
+    if (!ui.askYesNo(kMoveDocumentsQuestion, false)) {
+        plan.declined = true;
         return plan;
+    }
     options.database = db.currentDatabase();
     plan.operation = std::make_unique<DocumentMoveOperation>(std::move(options), drop, batchRows);
     return plan;
@@ -251,6 +253,8 @@ DocumentStoragePlan PlanDocumentSplit(UserInteraction& ui, const ConnectOptions&
     plan.refreshTableState = true;
     if (ui.askYesNo(kSplitDocumentsQuestion, false))
         plan.operation = std::make_unique<DocumentSplitOperation>(options);
+    else
+        plan.declined = true;
     return plan;
 }
 

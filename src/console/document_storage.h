@@ -64,6 +64,8 @@ inline constexpr std::size_t kDocumentMoveBatchRows = 100;
 struct DocumentStoragePlan {
     std::unique_ptr<Operation> operation;
     bool refreshTableState = false;
+    // The question was answered no (no operation, and no check refused the conversion).
+    bool declined = false;
 };
 
 // "Klargjer dokumentdatabase for store datamengder", checked and asked on the connection db

@@ -152,6 +152,7 @@ TEST_F(DocumentStorage, ChecksAndAnswersThatStopTheMoveChangeNothing) {
         DocumentStoragePlan plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
         EXPECT_EQ(plan.operation, nullptr);
         EXPECT_TRUE(plan.refreshTableState);
+        EXPECT_EQ(plan.declined, !c.answer);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_EQ(ui.questions, c.questions);
         EXPECT_EQ(checksum("document"), before);
@@ -208,6 +209,7 @@ TEST_F(DocumentStorage, SplitCreatesTheTwentyTablesAndTwiceChangesNothing) {
     DocumentStoragePlan plan = PlanDocumentSplit(ui, scratch->options());
     EXPECT_EQ(plan.operation, nullptr);
     EXPECT_TRUE(plan.refreshTableState);
+    EXPECT_TRUE(plan.declined);
     EXPECT_EQ(ui.questions, (std::vector<std::string>{kSplitDocumentsQuestion}));
 
     db().execute("INSERT INTO document_blob (id, document_data) VALUES (1, 'x')");
