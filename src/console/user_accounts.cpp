@@ -82,26 +82,29 @@ std::string AccountWithoutRightsMessage(const std::string& username, const std::
            serverText;
 }
 
-NewUserResult CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
-                         const std::vector<std::string>& dravnTables, const NewUser& user) {
+CreatedUser CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
+                       const std::vector<std::string>& dravnTables, const NewUser& user) {
     const std::vector<std::string> secrets = {user.password, db.escape(user.password)};
     RunSQL(NewUserStatement(db, user, FullRightsParameter(dravnTables)), secrets);
+    CreatedUser created{NewUserResult::RowCreated, static_cast<std::int64_t>(db.lastInsertId())};
     if (!user.serverAccount)
-        return NewUserResult::RowCreated;
+        return created;
+    created.result = NewUserResult::AccountFailed;
     try {
         RunSQL(CreateAccountStatement(db, user.username, user.password), secrets);
     } catch (const SqlError& e) {
         ui.showMessage(AccountNotCreatedMessage(user.username, e.what()));
-        return NewUserResult::AccountFailed;
+        return created;
     }
     try {
         RunSQL(GrantStatement(db, db.currentDatabase(), user.username), secrets);
         RunSQL(kFlushPrivileges, secrets);
     } catch (const SqlError& e) {
         ui.showMessage(AccountWithoutRightsMessage(user.username, e.what()));
-        return NewUserResult::AccountFailed;
+        return created;
     }
-    return NewUserResult::AccountCreated;
+    created.result = NewUserResult::AccountCreated;
+    return created;
 }
 
 std::string DeactivateUserStatement(std::int64_t id) {

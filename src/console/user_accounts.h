@@ -105,6 +105,12 @@ enum class NewUserResult {
     AccountFailed,   // the row, but the server account failed (the message said which part)
 };
 
+struct CreatedUser {
+    NewUserResult result = NewUserResult::RowCreated;
+    // The `id` the server gave the users row.
+    std::int64_t id = 0;
+};
+
 // Creates a user on the connection's current database, in this order:
 //  1. RunSQL(NewUserStatement) with the full-rights text of dravnTables;
 //  2. when user.serverAccount: RunSQL(CreateAccountStatement), RunSQL(GrantStatement) for the
@@ -114,8 +120,8 @@ enum class NewUserResult {
 // else is sent. A failing account statement leaves the row in place: the person is told with
 // AccountNotCreatedMessage (CREATE USER failed) or AccountWithoutRightsMessage (GRANT or FLUSH
 // failed), and the result is AccountFailed. The caller then re-reads the grid.
-NewUserResult CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
-                         const std::vector<std::string>& dravnTables, const NewUser& user);
+CreatedUser CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
+                       const std::vector<std::string>& dravnTables, const NewUser& user);
 
 // ---- Deactivate and activate ----------------------------------------------------------------
 // Neither touches the user's server account. The caller re-reads the row (UserRowQuery).

@@ -94,14 +94,17 @@ class UserAccounts : public test::SessionTest {
     }
     NewUserResult create(const NewUser& user) {
         secrets.push_back(user.password);
-        return CreateUser(session().DatabaseConnection, recordingRunSQL(), ui, dravn, user);
+        const CreatedUser created =
+            CreateUser(session().DatabaseConnection, recordingRunSQL(), ui, dravn, user);
+        lastId = created.id;
+        return created.result;
     }
     SqlRow row(std::int64_t id, const std::string& columns) {
         return company->admin()
             .queryAll("SELECT " + columns + " FROM users WHERE id=" + std::to_string(id))
             .rows.at(0);
     }
-    std::int64_t lastId() { return static_cast<std::int64_t>(session().DatabaseConnection.lastInsertId()); }
+    std::int64_t lastId = 0;  // of the last user created
 
     std::unique_ptr<test::ScratchDatabase> company;
     const std::vector<std::string> dravn = DravnTableNames(SchemaScript());
@@ -125,7 +128,7 @@ TEST_F(UserAccounts, TypedTextsReachTheRowExactlyAsTypedAndThePasswordIsNotLogge
         EXPECT_EQ(create(user), NewUserResult::RowCreated);
         ASSERT_EQ(sent.size(), 1u) << "no server statements without the check box";
         EXPECT_EQ(
-            row(lastId(),
+            row(lastId,
                 "username, passwd, realname, email, initials, usergroup, defaultgroup, activ, parameter"),
             (SqlRow{user.username, user.password, user.realname, user.email, user.initials, "100", "100", "1",
                     rights}));
@@ -245,7 +248,7 @@ TEST_F(UserAccounts, FailingCreateUserKeepsTheRowAndSaysWhatWasNotDone) {
 
     EXPECT_EQ(create(user), NewUserResult::AccountFailed);
     EXPECT_EQ(sent.size(), 2u) << "no GRANT after a failed CREATE USER";
-    EXPECT_EQ(row(lastId(), "username")[0], user.username);
+    EXPECT_EQ(row(lastId, "username")[0], user.username);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::string expected =
         "Brukaren " + user.username +
@@ -256,9 +259,9 @@ TEST_F(UserAccounts, FailingCreateUserKeepsTheRowAndSaysWhatWasNotDone) {
 
 TEST_F(UserAccounts, DeactivateAndActivateChangeOnlyThatRow) {
     create({"Berit", "b@x.no", "B", "berit", "Pw-10"});
-    const std::int64_t berit = lastId();
+    const std::int64_t berit = lastId;
     create({"Anne", "a@x.no", "A", "anne", "Pw-11"});
-    const std::int64_t anne = lastId();
+    const std::int64_t anne = lastId;
     const RunSqlFn RunSQL = [this](const std::string& statement) { return recordingRunSQL()(statement, {}); };
     const std::string columns = "defaultgroup, activ, parameter, usergroup";
     const std::string rights = FullRightsParameter(dravn);
