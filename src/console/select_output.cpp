@@ -1,6 +1,7 @@
 #include "console/select_output.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -103,12 +104,30 @@ void AppendOutfileValue(std::string& out, const SqlValue& value) {
     out.append(v, plain, std::string::npos);
 }
 
+namespace {
+
+// A DOUBLE by its shortest digits: the text of the value as read may spell a large whole number
+// with all its digits, where the server writes the shortest.
+std::string ServerDoubleText(const std::string& text) {
+    double d = 0;
+    auto parsed = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+        return ServerFloatText(text);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    return ServerFloatText(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+}  // namespace
+
 void AppendOutfileRow(std::string& out, const std::vector<SqlColumn>& columns, const SqlRow& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i)
             out += '\t';
         SqlKind kind = i < columns.size() ? columns[i].kind : SqlKind::String;
-        if ((kind == SqlKind::Float || kind == SqlKind::Double) && row[i])
+        if (kind == SqlKind::Double && row[i])
+            out += ServerDoubleText(*row[i]);
+        else if (kind == SqlKind::Float && row[i])
             out += ServerFloatText(*row[i]);
         else
             AppendOutfileValue(out, row[i]);

@@ -619,15 +619,11 @@ bool TableBrowser::deleteRow(std::size_t position, UserInteraction& ui, PostOutc
     }
     const SqlRow row = heldRow(position);
     const SqlRow key = plan_->keyOf(row);
+    // Deleted only while the row is as it was read: every value read, `updated` among them
+    // (which alone would miss a change made within the same second).
     std::string where = plan_->keyCondition(connection_, key);
-    // Deleted only while the row is as it was read: by `updated`, else by every value read.
-    if (plan_->updatedColumn >= 0) {
-        std::size_t u = static_cast<std::size_t>(plan_->updatedColumn);
-        where += " AND " + SameValueCondition(connection_, plan_->columns[u], row[u]);
-    } else {
-        for (std::size_t i = 0; i < plan_->columns.size(); ++i)
-            where += " AND " + SameValueCondition(connection_, plan_->columns[i], row[i]);
-    }
+    for (std::size_t i = 0; i < plan_->columns.size(); ++i)
+        where += " AND " + SameValueCondition(connection_, plan_->columns[i], row[i]);
     PostOutcome result{PostResult::Written, {}};
     if (execute("DELETE FROM " + plan_->from + where) == 0) {
         result = reportConflict(position, key, true);

@@ -12,7 +12,8 @@
 // Writing. Only a table with a primary key whose key is among the read columns can be edited;
 // otherwise readOnlyReason() says why. An edited row is written by its key, only the columns
 // that changed, and only if the row is still as it was read: the UPDATE's WHERE also names the
-// row's `updated` as read and the written columns' values as read. The writing connection counts
+// row's `updated` as read and the written columns' values as read (a DELETE: every value read).
+// The writing connection counts
 // matched rows, so a row that was changed or removed on the server meanwhile is reported and
 // never overwritten unawares. NULL and the empty text are different values throughout, and a
 // blob is read by its size only; its contents are read, saved or replaced on demand.
