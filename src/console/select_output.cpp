@@ -106,29 +106,60 @@ void AppendOutfileValue(std::string& out, const SqlValue& value) {
 
 namespace {
 
-// A DOUBLE by its shortest digits: the text of the value as read may spell a large whole number
-// with all its digits, where the server writes the shortest.
-std::string ServerDoubleText(const std::string& text) {
-    double d = 0;
-    auto parsed = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
-        return ServerFloatText(text);
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    return ServerFloatText(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+constexpr unsigned NotFixedDecimals = 31;  // a FLOAT or DOUBLE column without (M,D)
+
+template <typename T>
+bool Parse(std::string_view text, T& value) {
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// True when the text, read by the server into a column of the kind, gives the value again.
+bool ReadsBackAs(const std::string& text, SqlKind kind, double value) {
+    double back = 0;
+    if (!Parse(text, back))
+        return false;
+    return kind == SqlKind::Float ? static_cast<float>(back) == static_cast<float>(value) : back == value;
 }
 
 }  // namespace
+
+std::string FloatingValueText(const SqlColumn& column, const std::string& text) {
+    double value = 0;
+    if (column.kind == SqlKind::Float) {
+        float f = 0;
+        if (!Parse(text, f))
+            return ServerFloatText(text);
+        value = f;
+    } else if (!Parse(text, value)) {
+        return ServerFloatText(text);
+    }
+    char buf[400];
+    std::string server;
+    if (column.decimals < NotFixedDecimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(column.decimals), value);
+        server = buf;
+    } else if (column.kind == SqlKind::Float) {
+        std::snprintf(buf, sizeof buf, "%.5e", value);
+        server = ServerFloatText(buf);
+    } else {
+        // The text as read may spell a large whole number with all its digits; the server writes
+        // the shortest.
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+        server = ServerFloatText(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    }
+    if (ReadsBackAs(server, column.kind, value))
+        return server;
+    return ServerFloatText(text);
+}
 
 void AppendOutfileRow(std::string& out, const std::vector<SqlColumn>& columns, const SqlRow& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i)
             out += '\t';
         SqlKind kind = i < columns.size() ? columns[i].kind : SqlKind::String;
-        if (kind == SqlKind::Double && row[i])
-            out += ServerDoubleText(*row[i]);
-        else if (kind == SqlKind::Float && row[i])
-            out += ServerFloatText(*row[i]);
+        if ((kind == SqlKind::Float || kind == SqlKind::Double) && row[i])
+            out += FloatingValueText(columns[i], *row[i]);
         else
             AppendOutfileValue(out, row[i]);
     }

@@ -7,8 +7,9 @@
 //   - text in UTF-8 (the connection's character set), the bytes of binary columns unchanged;
 //   - numbers, dates and times as the server prints them, times in the session's time zone.
 // Two things differ from the server's file, both so that the values come back unchanged:
-//   - a FLOAT is written with as many digits as it takes to come back to the same bits (the
-//     server rounds it to six significant digits: 1234567.875 becomes 1234570);
+//   - a FLOAT or DOUBLE is written as the server writes it wherever that text reads back as the
+//     same value; where it would not (the server rounds a FLOAT to six significant digits:
+//     1234567.875 becomes 1234570), with as many digits as it takes to come back to the same bits;
 //   - a BIT value's bytes are escaped like any other value (the server leaves a tab or a line
 //     feed in a BIT value bare, which breaks the line apart).
 #pragma once
@@ -28,6 +29,13 @@ namespace dravn {
 // digits), otherwise one digit, the point, the rest of the digits and "e" with the exponent
 // ("1e15", "1.5e-20"). Any other text comes back unchanged.
 std::string ServerFloatText(std::string_view shortest);
+
+// The text of a FLOAT or DOUBLE value (given as read, the shortest exact text) as the server
+// writes it: with the column's fixed decimals that many digits after the point; else a FLOAT by six
+// significant digits and a DOUBLE by its shortest digits, in the server's notation. When that text
+// would not read back as the same value (the six digits of a FLOAT mostly), the shortest text that
+// does, in the server's notation. The grid shows these numbers the same way.
+std::string FloatingValueText(const SqlColumn& column, const std::string& text);
 
 // Appends one value as the server writes it into the file: \N for NULL, else the bytes with the
 // escapes described above.

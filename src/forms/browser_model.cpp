@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMetaObject>
 
+#include "console/select_output.h"
 #include "forms/qt_text.h"
 #include "foundation/user_interaction.h"
 
@@ -106,6 +107,18 @@ QString BrowserModel::BlobText(std::uint64_t bytes) {
     return QString("(BLOB %1 %2)").arg(QString::number(size, 'f', 1).replace('.', ','), unit);
 }
 
+namespace {
+
+// The text of a value as the grid shows and edits it: numbers of FLOAT and DOUBLE columns as the
+// server writes them wherever that is exact (FLOAT(15,2) as 1234567.88 rather than 1234567.9).
+QString CellText(const BrowserColumn& column, const std::string& value) {
+    if (column.column.kind == SqlKind::Float || column.column.kind == SqlKind::Double)
+        return Q(FloatingValueText(column.column, value));
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+}  // namespace
+
 QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
@@ -120,11 +133,11 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
                 return QStringLiteral("(NULL)");
             if (cell.sizeOnly)
                 return BlobText(*cell.blobSize);
-            return QString::fromUtf8(cell.value->data(), static_cast<qsizetype>(cell.value->size()));
+            return CellText(browser_->plan()->columns[static_cast<std::size_t>(index.column())], *cell.value);
         case Qt::EditRole:
             if (!cell.loaded || isNull || cell.sizeOnly)
                 return QString();
-            return QString::fromUtf8(cell.value->data(), static_cast<qsizetype>(cell.value->size()));
+            return CellText(browser_->plan()->columns[static_cast<std::size_t>(index.column())], *cell.value);
         case Qt::ForegroundRole:
             if (!cell.loaded || isNull || cell.sizeOnly)
                 return QColor(128, 128, 128);
@@ -171,17 +184,21 @@ bool BrowserModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     const auto row = static_cast<std::size_t>(index.row());
     const auto column = static_cast<std::size_t>(index.column());
+    if (role == Qt::EditRole && !(flags(index) & Qt::ItemIsEditable))
+        return false;
     SqlValue v;
     if (role == ValueRole) {
         QByteArray bytes = value.toByteArray();
         if (!bytes.isNull())
             v = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     } else if (value.isValid()) {
-        // Typed text. An editor confirmed empty on a NULL cell leaves it NULL: only the value
-        // role (or an explicit clear) turns NULL into the empty text.
+        // Typed text. An editor confirmed as it was opened changes nothing (a FLOAT is never
+        // written back through its text), and one confirmed empty on a NULL cell leaves it NULL:
+        // only the value role turns NULL into the empty text.
         QString text = value.toString();
         BrowserCell cell = browser_->cell(row, column);
-        if (text.isEmpty() && cell.loaded && !cell.value)
+        if (cell.loaded && !cell.edited &&
+            (cell.value ? text == data(index, Qt::EditRole).toString() : text.isEmpty()))
             return true;
         v = S(text);
     }

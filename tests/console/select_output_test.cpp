@@ -93,7 +93,7 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
         "CREATE TABLE t (id INT PRIMARY KEY, i BIGINT, u BIGINT UNSIGNED, dec1 DECIMAL(12,3), d DOUBLE, "
         "dt DATETIME(3), da DATE, ts TIMESTAMP NULL, tm TIME(2), y YEAR, "
         "l1 VARCHAR(30) CHARACTER SET latin1, u8 TEXT CHARACTER SET utf8mb4, e ENUM('a','b'), "
-        "bin VARBINARY(300), bl BLOB)");
+        "bin VARBINARY(300), bl BLOB, f FLOAT, f2 FLOAT(15,2), d2 DOUBLE(10,2))");
     SqlColumn bytes;
     bytes.isBinary = true;
     std::string all;
@@ -105,7 +105,9 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
         "'0000-00-00', '2038-01-19 03:14:07', '-838:59:59.5', 2024, 'æøå\\tx', "
         "'tab\\there\\nline\\\\back\\0nul\\rcr €', 'b', " +
         SqlLiteral(db(), bytes, all) + ", " + SqlLiteral(db(), bytes, all) +
-        "), (2, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '', '', NULL, '', '')");
+        ", 1.5, 1234567.88, 0.1), (2, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '', '', NULL, '', "
+        "'', "
+        "-0.000125, -3.1, 12345678.9)");
     // Doubles of every size, from random bits.
     std::mt19937_64 random(7);
     SqlColumn doubleColumn;
@@ -124,7 +126,8 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
     db().execute("INSERT INTO t (id, d) VALUES " + rows);
 
     std::string text = ours("SELECT * FROM t ORDER BY id", file("ours.txt"), 399);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "id\ti\tu\tdec1\td\tdt\tda\tts\ttm\ty\tl1\tu8\te\tbin\tbl");
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "id\ti\tu\tdec1\td\tdt\tda\tts\ttm\ty\tl1\tu8\te\tbin\tbl\tf\tf2\td2");
     // Binary values go out unchanged, where the server's file in UTF-8 would turn them into "?":
     // those are compared with the server's file without a character set.
     std::string binary = file("server_binary.txt");
@@ -133,11 +136,13 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
         withoutHeader(ours("SELECT id, bin, bl FROM t ORDER BY id", file("ours_binary.txt"), 399)),
         ReadFile(binary));
     std::string textual = file("server_text.txt");
-    db().execute("SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e FROM t ORDER BY id INTO OUTFILE " +
-                 db().quote(textual) + " CHARACTER SET utf8mb4");
+    db().execute(
+        "SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e, f, f2, d2 FROM t ORDER BY id INTO OUTFILE " +
+        db().quote(textual) + " CHARACTER SET utf8mb4");
     expectSameLines(
-        withoutHeader(ours("SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e FROM t ORDER BY id",
-                           file("ours_text.txt"), 399)),
+        withoutHeader(
+            ours("SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e, f, f2, d2 FROM t ORDER BY id",
+                 file("ours_text.txt"), 399)),
         ReadFile(textual));
 }
 
@@ -160,10 +165,11 @@ TEST_F(SelectOutputFile, LoadDataReadsTheRowsBackUnchanged) {
                         "back.d AND t.b <=> back.b AND BINARY t.s <=> BINARY back.s AND t.bl <=> back.bl"),
         "4");
 
-    // The server's own file rounds the FLOAT to six digits.
+    // The server's own file rounds the FLOAT to six digits; ours keeps them.
     std::string server = file("server.txt");
     db().execute("SELECT f FROM t WHERE id=1 INTO OUTFILE " + db().quote(server));
     EXPECT_EQ(ReadFile(server), "1234570\n");
+    EXPECT_EQ(ours("SELECT f FROM t WHERE id=1", file("float.txt"), 1), "f\n1234567.9\n");
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ TEST_F(BrowserModelTest, ReadsOnlyTheChunksTheViewShows) {
 
 TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     db().execute(
-        "CREATE TABLE items (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), doc MEDIUMBLOB)");
-    db().execute("INSERT INTO items VALUES (1, NULL, REPEAT('x', 5000)), (2, '', NULL)");
+        "CREATE TABLE items (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), doc MEDIUMBLOB, "
+        "total FLOAT(15,2))");
+    db().execute("INSERT INTO items VALUES (1, NULL, REPEAT('x', 5000), 1234567.88), (2, '', NULL, NULL)");
     db().execute("CREATE VIEW names AS SELECT name FROM items");
     BrowserModel model(options());
     test::ScriptedInteraction ui;
@@ -95,6 +96,11 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     EXPECT_EQ(model.index(0, 2).data().toString(), "(BLOB 4,9 KB)");
     EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+
+    // A FLOAT(15,2) shows its two decimals; confirming the editor as it opened writes nothing.
+    EXPECT_EQ(model.index(0, 3).data().toString(), "1234567.88");
+    EXPECT_TRUE(model.setData(model.index(0, 3), model.index(0, 3).data(Qt::EditRole)));
+    EXPECT_FALSE(model.browser().editedRow());
 
     // An editor confirmed empty leaves NULL as it is; the value role sets the empty text exactly.
     EXPECT_TRUE(model.setData(model.index(0, 1), QString()));
