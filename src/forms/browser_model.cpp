@@ -122,6 +122,10 @@ QString CellText(const BrowserColumn& column, const std::string& value) {
 QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
+    // The view asks for many roles of every cell it paints; only these need the value.
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+        role != Qt::FontRole && role != NullRole && role != ValueRole)
+        return {};
     BrowserCell cell =
         browser_->cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
     const bool isNull = cell.loaded && (cell.sizeOnly ? !cell.blobSize : !cell.value);
