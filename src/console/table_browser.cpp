@@ -246,7 +246,7 @@ void TableBrowser::setRowCount(std::size_t count) {
         listener_->endRemoveRows();
 }
 
-void TableBrowser::apply(const LoadResult& result) {
+void TableBrowser::apply(LoadResult& result) {
     if (result.task.generation != generation_ || !plan_)
         return;
     if (result.task.kind == LoadTask::Kind::Chunk && result.task.first == wantedBegin_)
@@ -265,8 +265,8 @@ void TableBrowser::apply(const LoadResult& result) {
     const std::size_t first = result.task.first;
     std::vector<CachedRow> rows;
     std::size_t bytes = 0;
-    for (const SqlRow& values : result.rows) {
-        rows.push_back({values, plan_->paging == BrowserPaging::ByKey});
+    for (SqlRow& values : result.rows) {
+        rows.push_back({std::move(values), plan_->paging == BrowserPaging::ByKey});
         bytes += RowBytes(rows.back());
     }
     if (!rows.empty())

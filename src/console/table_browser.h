@@ -170,7 +170,7 @@ class TableBrowser {
     bool loading() const;
 
   private:
-    void apply(const LoadResult& result);
+    void apply(LoadResult& result);
     void setRowCount(std::size_t count);
     void submitCount();
     void requireEditable() const;

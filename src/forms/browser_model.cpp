@@ -122,6 +122,21 @@ QString CellText(const BrowserColumn& column, const std::string& value) {
 QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers to the right, as a column of figures reads best.
+        const BrowserPlan* plan = browser_->plan();
+        if (!plan || static_cast<std::size_t>(index.column()) >= plan->shownColumns)
+            return {};
+        switch (plan->columns[static_cast<std::size_t>(index.column())].column.kind) {
+            case SqlKind::Integer:
+            case SqlKind::Decimal:
+            case SqlKind::Float:
+            case SqlKind::Double:
+                return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return {};
+        }
+    }
     // The view asks for many roles of every cell it paints; only these need the value.
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
         role != Qt::FontRole && role != NullRole && role != ValueRole)
