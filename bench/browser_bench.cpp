@@ -215,16 +215,28 @@ struct Scroll {
     std::size_t heldRows = 0;
 };
 
+// The grid model under a shown table view of a window's size.
+struct Grid {
+    BrowserModel model;
+    QTableView view;
+    Grid() : model(Options()) {
+        view.resize(1200, 700);
+        view.setModel(&model);
+        view.show();
+    }
+    static TableBrowser::Options Options() {
+        TableBrowser::Options options;
+        options.connect = Company(Database);
+        return options;
+    }
+};
+
 // Opens the table in a grid and scrolls from the first row to the last in steps.
 Scroll ScrollThrough(const std::string& table, int steps, double* openGrowthMib = nullptr) {
     long mark = MemoryMark();
-    TableBrowser::Options options;
-    options.connect = Company(Database);
-    BrowserModel model(options);
-    QTableView view;
-    view.resize(1200, 700);
-    view.setModel(&model);
-    view.show();
+    Grid grid;
+    BrowserModel& model = grid.model;
+    QTableView& view = grid.view;
     model.open({table, "*", ""});
     WaitForVisibleRows(view, model);
     while (!model.browser().countKnown())
@@ -295,13 +307,9 @@ int main(int argc, char** argv) {
         std::vector<double> open;
         std::vector<double> counted;
         for (int i = 0; part("open") && i < s.opens; ++i) {
-            TableBrowser::Options options;
-            options.connect = Company(Database);
-            BrowserModel model(options);
-            QTableView view;
-            view.resize(1200, 700);
-            view.setModel(&model);
-            view.show();
+            Grid grid;
+            BrowserModel& model = grid.model;
+            QTableView& view = grid.view;
             QApplication::processEvents();
             QElapsedTimer timer;
             timer.start();

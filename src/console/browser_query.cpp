@@ -387,6 +387,8 @@ BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
                 at = indexOf(key);
             }
             plan.keyColumns.push_back(static_cast<std::size_t>(at));
+            // A key is compared by its value, so a blob in the key is read whole.
+            plan.columns[static_cast<std::size_t>(at)].sizeOnly = false;
         }
         if (!missing.empty()) {
             plan.readOnlyReason = "Berre for lesing: feltlista manglar nøkkelen (" + missing +

@@ -457,20 +457,30 @@ void TableBrowser::cancel() {
     if (!editRow_)
         return;
     std::size_t position = *editRow_;
-    bool wasNew = inserting_;
+    if (inserting_) {
+        dropRow(position);
+        return;
+    }
     editRow_.reset();
     edits_.clear();
-    inserting_ = false;
-    if (wasNew) {
-        if (listener_)
-            listener_->beginRemoveRows(position, position);
-        cache_.erase(position);
-        --rowCount_;
-        if (listener_)
-            listener_->endRemoveRows();
-    } else if (listener_) {
+    if (listener_)
         listener_->rowsChanged(position, position);
+}
+
+void TableBrowser::dropRow(std::size_t position) {
+    if (editRow_ == position) {
+        editRow_.reset();
+        edits_.clear();
+        inserting_ = false;
+    } else if (editRow_ && *editRow_ > position) {
+        --*editRow_;
     }
+    if (listener_)
+        listener_->beginRemoveRows(position, position);
+    cache_.erase(position);
+    --rowCount_;
+    if (listener_)
+        listener_->endRemoveRows();
 }
 
 PostOutcome TableBrowser::post() {
@@ -584,19 +594,7 @@ PostOutcome TableBrowser::reportConflict(std::size_t position, const SqlRow& key
                       "Grida viser no verdiane på tenaren; lagre på nytt for å skrive endringa di over dei, "
                       "eller avbryt."};
     }
-    if (editRow_ == position) {
-        editRow_.reset();
-        edits_.clear();
-        inserting_ = false;
-    } else if (editRow_ && *editRow_ > position) {
-        --*editRow_;
-    }
-    if (listener_)
-        listener_->beginRemoveRows(position, position);
-    cache_.erase(position);
-    --rowCount_;
-    if (listener_)
-        listener_->endRemoveRows();
+    dropRow(position);
     return {PostResult::RowRemoved, removing
                                         ? "Rada var alt sletta på tenaren."
                                         : "Rada er sletta på tenaren sidan ho vart lesen, så endringa di "
@@ -613,12 +611,13 @@ bool TableBrowser::deleteRow(std::size_t position, UserInteraction& ui, PostOutc
         Refuse("Inga slik rad.");
     if (!ui.askYesNo("Vil du slette denne rada?", false))
         return false;
+    // The row as read, also when it was being edited (its edits go with it).
+    const SqlRow row = heldRow(position);
+    const SqlRow key = plan_->keyOf(row);
     if (editRow_ == position) {
         editRow_.reset();
         edits_.clear();
     }
-    const SqlRow row = heldRow(position);
-    const SqlRow key = plan_->keyOf(row);
     // Deleted only while the row is as it was read: every value read, `updated` among them
     // (which alone would miss a change made within the same second).
     std::string where = plan_->keyCondition(connection_, key);
@@ -628,14 +627,7 @@ bool TableBrowser::deleteRow(std::size_t position, UserInteraction& ui, PostOutc
     if (execute("DELETE FROM " + plan_->from + where) == 0) {
         result = reportConflict(position, key, true);
     } else {
-        if (editRow_ && *editRow_ > position)
-            --*editRow_;
-        if (listener_)
-            listener_->beginRemoveRows(position, position);
-        cache_.erase(position);
-        --rowCount_;
-        if (listener_)
-            listener_->endRemoveRows();
+        dropRow(position);
     }
     if (outcome)
         *outcome = result;

@@ -180,6 +180,8 @@ class TableBrowser {
     PostOutcome postUpdate();
     PostOutcome postInsert();
     PostOutcome reportConflict(std::size_t position, const SqlRow& key, bool removing);
+    // Takes the row out of the grid: gone from the server, or a new row never written.
+    void dropRow(std::size_t position);
     std::uint64_t execute(const std::string& sql);
     const SqlRow& heldRow(std::size_t position) const;
     std::size_t chunkRows() const;

@@ -56,34 +56,28 @@ BrowserModel::~BrowserModel() {
     browser_.reset();
 }
 
-void BrowserModel::open(const BrowserQuery& query) {
+void BrowserModel::reset(const std::function<void()>& change) {
     beginResetModel();
     failureShown_ = false;
     try {
-        browser_->open(query);
+        change();
     } catch (...) {
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+void BrowserModel::open(const BrowserQuery& query) {
+    reset([&] { browser_->open(query); });
 }
 
 void BrowserModel::refresh() {
-    beginResetModel();
-    failureShown_ = false;
-    try {
-        browser_->refresh();
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    reset([&] { browser_->refresh(); });
 }
 
 void BrowserModel::close() {
-    beginResetModel();
-    browser_->close();
-    endResetModel();
+    reset([&] { browser_->close(); });
 }
 
 int BrowserModel::rowCount(const QModelIndex& parent) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <memory>
 
 #include "console/table_browser.h"
@@ -64,6 +65,8 @@ class BrowserModel : public QAbstractTableModel {
   private:
     class Listener;
     bool report(const PostOutcome& outcome);
+    // Runs a change of the whole grid between the reset signals (also when it raises).
+    void reset(const std::function<void()>& change);
 
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<TableBrowser> browser_;
