@@ -53,7 +53,7 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
         b->setEnabled(false);
     // A double click shows the table's columns in the browser's field list.
     connect(BackupTables, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        host_.ShowFieldList(forms().session.DatabaseConnection.fieldNames(S(item->text())));
+        host_.ShowFieldList(Forms().session.DatabaseConnection.fieldNames(S(item->text())));
     });
 }
 

@@ -84,7 +84,7 @@ bool TDatabasePage::eventFilter(QObject* watched, QEvent* event) {
 
 void TDatabasePage::LoadDatabaseList() {
     const bool showSystem = ShowSystemDatabases->isChecked();
-    const std::vector<std::string> names = dravn::LoadDatabaseList(forms().session, showSystem);
+    const std::vector<std::string> names = dravn::LoadDatabaseList(Forms().session, showSystem);
     const QString text = eDatabase->currentText();
     {
         const QSignalBlocker block(eDatabase);
@@ -120,7 +120,7 @@ bool TDatabasePage::DatabaseListed(const std::string& name) const {
 void TDatabasePage::eDatabaseCloseUp(int index) {
     if (index < 0)
         return;
-    forms().session.DatabaseConnection.selectDatabase(S(eDatabase->itemText(index)));
+    Forms().session.DatabaseConnection.selectDatabase(S(eDatabase->itemText(index)));
     host_.RefreshTableState();
     host_.ShowSessionLabels();
 }
@@ -131,7 +131,7 @@ void TDatabasePage::eDatabaseChange() {
 
 void TDatabasePage::CreateDatabaseButtonClick() {
     const std::string name = S(eDatabase->currentText());
-    const bool created = CreateCompanyDatabase(forms().session, host_.script(), forms().ui(), name,
+    const bool created = CreateCompanyDatabase(Forms().session, host_.Script(), Forms().ui(), name,
                                                [this] { host_.RefreshTableState(); });
     if (!created)
         return;
@@ -149,7 +149,7 @@ void TDatabasePage::Label1DblClick() {
 void TDatabasePage::DropDatabaseButtonClick() {
     const std::string name = S(eDatabase->currentText());
     const bool dropped =
-        DropCompanyDatabase(forms().session, forms().ui(), name, [this] { LoadDatabaseList(); });
+        DropCompanyDatabase(Forms().session, Forms().ui(), name, [this] { LoadDatabaseList(); });
     // When the current database was dropped, the connection has none any more: the tabs and the
     // header must not go on showing its tables.
     if (dropped)

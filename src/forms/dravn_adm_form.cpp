@@ -373,11 +373,11 @@ void TDravnAdmForm::ShowFieldList(const std::vector<std::string>& names) {
     BrowserPage->ShowFieldList(names);
 }
 
-OperationView& TDravnAdmForm::operationView() {
+OperationView& TDravnAdmForm::StandardOperationView() {
     return *OperationPanel;
 }
 
-ConnectOptions TDravnAdmForm::operationConnectOptions() {
+ConnectOptions TDravnAdmForm::OperationConnectOptions() {
     ConnectOptions options = forms_.session.ConnectionOptions();
     options.database = tableState_.Database;
     return options;

@@ -80,15 +80,15 @@ class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     void ConnectionLost(const SqlError& error);
 
     // ---- PageHost --------------------------------------------------------------------------
-    FormsContext& forms() override { return forms_; }
-    const SchemaScript& script() const override { return script_; }
-    const std::vector<std::string>& dravnTables() const override { return dravnTables_; }
-    const TableState& tableState() const override { return tableState_; }
+    FormsContext& Forms() override { return forms_; }
+    const SchemaScript& Script() const override { return script_; }
+    const std::vector<std::string>& DravnTables() const override { return dravnTables_; }
+    const TableState& CurrentTableState() const override { return tableState_; }
     void SelectNextPage() override;
     void ShowFieldList(const std::vector<std::string>& names) override;
-    OperationRunner& runner() override { return *runner_; }
-    OperationView& operationView() override;
-    ConnectOptions operationConnectOptions() override;
+    OperationRunner& Runner() override { return *runner_; }
+    OperationView& StandardOperationView() override;
+    ConnectOptions OperationConnectOptions() override;
 
     // The version line of the bottom panel.
     static std::string VersionText();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "forms/pictures.h"
 #include "foundation/cleanup.h"
@@ -55,6 +56,19 @@ TImage* MakeLink(const QString& name, const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
     link->setPalette(p);
     return link;
+}
+
+// Stores a password under the key of the current section in the suite's scrambled form, when that
+// form, read back from the settings file, gives the password again. Otherwise the key is emptied,
+// so that no wrong password is stored, and false is returned: the password is asked for next time.
+bool StorePassword(Settings& s, const std::string& key, const std::string& password) {
+    if (std::optional<std::string> scrambled = ScrambleForStorage(password)) {
+        s.WriteIniString(key, *scrambled);
+        if (UnscrambleText(s.SettingsFile().ReadString(s.CurrentSection, key, "")) == password)
+            return true;
+    }
+    s.WriteIniString(key, "");
+    return false;
 }
 
 QVBoxLayout* PanelLayout(QFrame* panel) {
@@ -444,12 +458,14 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
         s.WriteIniString("Servername", S(Server->text()));
         s.WriteIniString("Database", S(Database->text()));
         s.WriteIniString("UserName", S(ServerUser->text()));
-        s.WriteIniString("Password", ScrambleText(S(ServerPassword->text())));
+        bool stored = StorePassword(s, "Password", S(ServerPassword->text()));
         s.ResetIniSection();
         s.SelectIniSection("Email");
         s.WriteIniString("PersonalEmail", S(email->currentText()));
-        s.WriteIniString("PersonalPassword", ScrambleText(S(userpassword->text())));
+        stored = StorePassword(s, "PersonalPassword", S(userpassword->text())) && stored;
         s.ResetIniSection();
+        if (!stored)
+            forms_.ui().showMessage("Passordet kan ikkje lagrast og blir spurt etter neste gong.");
     }
     s.SwitchSettingsFile(name);
     // The window reads the method from the logon's own file when it opens again (at the next

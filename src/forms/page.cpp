@@ -15,16 +15,16 @@ void TPage::DatabaseChanged(const TableState&) {}
 void TPage::PageEntered() {}
 
 bool TPage::StartOperation(std::unique_ptr<Operation> operation, OperationRunner::Finished finished) {
-    return StartOperation(std::move(operation), host_.operationView(), std::move(finished));
+    return StartOperation(std::move(operation), host_.StandardOperationView(), std::move(finished));
 }
 
 bool TPage::StartOperation(std::unique_ptr<Operation> operation, OperationView& view,
                            OperationRunner::Finished finished) {
-    if (host_.runner().busy()) {
-        forms().ui().showMessage(kOperationRunningMessage);
+    if (host_.Runner().busy()) {
+        Forms().ui().showMessage(kOperationRunningMessage);
         return false;
     }
-    return host_.runner().start(std::move(operation), view, std::move(finished));
+    return host_.Runner().start(std::move(operation), view, std::move(finished));
 }
 
 }  // namespace dravn

@@ -29,13 +29,13 @@ class SchemaScript;
 class PageHost {
   public:
     virtual ~PageHost() = default;
-    virtual FormsContext& forms() = 0;
-    virtual const SchemaScript& script() const = 0;
+    virtual FormsContext& Forms() = 0;
+    virtual const SchemaScript& Script() const = 0;
     // The schema's table names in sorted order (the list DravnTables).
-    virtual const std::vector<std::string>& dravnTables() const = 0;
+    virtual const std::vector<std::string>& DravnTables() const = 0;
     // Reads the table state of the current database anew and routes it to every page.
     virtual void RefreshTableState() = 0;
-    virtual const TableState& tableState() const = 0;
+    virtual const TableState& CurrentTableState() const = 0;
     // The header's labels of user, server and database.
     virtual void ShowSessionLabels() = 0;
     // Moves to the next visible tab.
@@ -43,11 +43,11 @@ class PageHost {
     // Shows a table's columns in the browser's field list (the list other tabs share).
     virtual void ShowFieldList(const std::vector<std::string>& names) = 0;
     // The runner of long operations and the window's standard view of a running one.
-    virtual OperationRunner& runner() = 0;
-    virtual OperationView& operationView() = 0;
+    virtual OperationRunner& Runner() = 0;
+    virtual OperationView& StandardOperationView() = 0;
     // What an operation's own connection to the company server connects with: the session's
     // connection settings, with the current database.
-    virtual ConnectOptions operationConnectOptions() = 0;
+    virtual ConnectOptions OperationConnectOptions() = 0;
 };
 
 class TPage : public QWidget {
@@ -62,7 +62,7 @@ class TPage : public QWidget {
     virtual void PageEntered();
 
   protected:
-    FormsContext& forms() const { return host_.forms(); }
+    FormsContext& Forms() const { return host_.Forms(); }
     // Starts a planned operation on the runner with the window's standard view; when another
     // operation runs, says so and starts nothing. False when nothing was started.
     bool StartOperation(std::unique_ptr<Operation> operation, OperationRunner::Finished finished = {});

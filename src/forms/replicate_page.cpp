@@ -87,7 +87,7 @@ void TReplicatePage::PageEntered() {
 }
 
 void TReplicatePage::ShowEnds() {
-    Session& session = forms().session;
+    Session& session = Forms().session;
     // The workstation's database carries the company database's name.
     const std::string database = session.DatabaseConnection.isOpen() ? database_ : std::string();
     local_.database = database;

@@ -14,7 +14,7 @@ TSchemaPage::TSchemaPage(PageHost& host, QTabWidget* tabs)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     SQLCreateMemo = MakeMemo("SQLCreateMemo", this, {});
-    SQLCreateMemo->setPlainText(Q(host_.script().text()));
+    SQLCreateMemo->setPlainText(Q(host_.Script().text()));
     layout->addWidget(SQLCreateMemo);
 }
 

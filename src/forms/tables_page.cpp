@@ -57,7 +57,7 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
             "Solvenkaret. NB! det kan vere fleire av tabellane som tilhøyrer Solvenkaret, eksempelvis "
             "varelager.",
             170);
-    SetUncheckedItems(DravnTables, host_.dravnTables());
+    SetUncheckedItems(DravnTables, host_.DravnTables());
 
     // The right column holds the upgrade and the two conversions, each button over its
     // explanation, and the example statements in what height is left.
@@ -200,7 +200,7 @@ void TTablesPage::DatabaseChanged(const TableState& state) {
 
 void TTablesPage::CreateTableButtonClick() {
     const std::vector<std::string> fields =
-        UpgradeTables(forms().session, host_.script(), forms().ui(), host_.dravnTables(),
+        UpgradeTables(Forms().session, host_.Script(), Forms().ui(), host_.DravnTables(),
                       ItemTexts(ServerTables), [this] { host_.RefreshTableState(); });
     host_.ShowFieldList(fields);
 }
@@ -209,7 +209,7 @@ void TTablesPage::ServerTablesDblClick() {
     const QList<QListWidgetItem*> selected = ServerTables->selectedItems();
     if (selected.isEmpty())
         return;
-    host_.ShowFieldList(forms().session.DatabaseConnection.fieldNames(S(selected.front()->text())));
+    host_.ShowFieldList(Forms().session.DatabaseConnection.fieldNames(S(selected.front()->text())));
 }
 
 }  // namespace dravn

@@ -1,5 +1,4 @@
 // Statements without result set, table queries opened by the user's rights, and the rights.
-#include <algorithm>
 
 #include "mysql/sql_text.h"
 #include "session/session.h"
@@ -43,9 +42,6 @@ std::vector<std::string> SecretForms(const std::string& statement, const std::ve
         all.push_back(value);
         all.push_back(Escape(value));
     }
-    // Longest first, so a secret is hidden whole before any shorter form of it.
-    std::sort(all.begin(), all.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     return all;
 }
 
@@ -58,13 +54,13 @@ bool Session::RunSQL(const std::string& statement, const std::vector<std::string
         return true;
     }
     std::vector<std::string> hidden = SecretForms(statement, secrets);
-    LogLine("RunSQL: " + HideSecrets(HidePasswords(statement), hidden));
+    LogLine("RunSQL: " + HideInStatement(statement, hidden));
     try {
         iSQLCommand->Execute(statement);
     } catch (const SqlError& e) {
         if (hidden.empty())
             throw;
-        throw SqlError(e.number(), e.sqlState(), HideSecrets(e.what(), hidden));
+        throw SqlError(e.number(), e.sqlState(), HideInServerError(e.what(), statement, hidden));
     }
     return true;
 }

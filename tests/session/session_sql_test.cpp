@@ -76,6 +76,37 @@ TEST_F(SessionTest, RunSqlKeepsPasswordsOutOfLogAndErrors) {
     s.RunSQL("DO LENGTH('Andre-Pw2')", {"Andre-Pw2"});
     EXPECT_TRUE(Logged("RunSQL: DO LENGTH('***')"));
     s.RunSQL("DROP USER '" + user + "'@'%'");
+
+    // The server quotes a syntax error's place, cut after 80 characters: no part of a password
+    // stays, also of an unclosed literal, of one in an executable comment, or of a long one.
+    const std::string longPassword = "Langt-Pw3-" + std::string(90, 'q');
+    secrets.push_back("Langt-Pw3");
+    secrets.push_back("Tredje-Pw4");
+    for (const std::string& sql : {"ALTER USER " + user + " IDENTIFIED BY 'Tredje-Pw4",
+                                   "ALTER USER " + user + " IDENTIFIED BY '" + longPassword,
+                                   "ALTER USER " + user + " IDENTIFIED BY BY '" + longPassword + "'",
+                                   "ALTER USER /*! " + user + " IDENTIFIED BY BY 'Tredje-Pw4' */"}) {
+        try {
+            s.RunSQL(sql);
+            ADD_FAILURE() << "syntax error not raised";
+        } catch (const SqlError& e) {
+            EXPECT_EQ(e.number(), sqlerr::ParseError);
+            for (const char* part : {"Langt-Pw", "Tredje-Pw"})
+                EXPECT_EQ(std::string(e.what()).find(part), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("***"), std::string::npos) << e.what();
+        }
+    }
+
+    // Passwords made only of "*" are hidden once, however many: the log line keeps its length.
+    std::string stars = "ALTER USER", logged = "RunSQL: ALTER USER";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string account =
+            std::string(i > 1 ? "," : "") + " dvt_nobody" + std::to_string(i) + " IDENTIFIED BY ";
+        stars += account + "'*'";
+        logged += account + "'***'";
+    }
+    EXPECT_THROW(s.RunSQL(stars), SqlError);
+    EXPECT_TRUE(Logged(logged)) << logged;
 }
 
 TEST_F(SessionTest, OpenTableQueryFollowsTheRights) {
