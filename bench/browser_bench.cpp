@@ -33,7 +33,7 @@ using namespace dravn;
 
 namespace {
 
-const char* const Database = "dravn_bench_browser";
+const char* const kDatabase = "dravn_bench_browser";
 
 struct Settings {
     std::uint64_t rows = 100000;
@@ -226,7 +226,7 @@ struct Grid {
     }
     static TableBrowser::Options Options() {
         TableBrowser::Options options;
-        options.connect = Company(Database);
+        options.connect = Company(kDatabase);
         return options;
     }
 };
@@ -259,7 +259,7 @@ Scroll ScrollThrough(const std::string& table, int steps, double* openGrowthMib 
 
 int SelectToStdout(const std::string& table) {
     SqlConnection c;
-    c.open(Company(Database));
+    c.open(Company(kDatabase));
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     WriteSelectOutput(c, "SELECT * FROM " + table, stdout);
     return 0;
@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
         {
             SqlConnection admin;
             admin.open(Company());
-            admin.execute(std::string("CREATE DATABASE IF NOT EXISTS ") + Database);
-            admin.selectDatabase(Database);
+            admin.execute(std::string("CREATE DATABASE IF NOT EXISTS ") + kDatabase);
+            admin.selectDatabase(kDatabase);
             Fill(admin, s);
             if (s.part == "fill")
                 return 0;

@@ -6,7 +6,7 @@ namespace dravn {
 
 namespace {
 
-constexpr unsigned QueryInterrupted = 1317;  // ER_QUERY_INTERRUPTED
+constexpr unsigned kQueryInterrupted = 1317;  // ER_QUERY_INTERRUPTED
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void BrowserLoader::run() {
         {
             std::lock_guard lock(mutex_);
             running_ = false;
-            if (result.error && result.error->number() == QueryInterrupted) {
+            if (result.error && result.error->number() == kQueryInterrupted) {
                 // Interrupted because a newer query was opened: a task of that newer query,
                 // interrupted by mistake, runs again; an older one is dropped.
                 if (task.generation >= latestGeneration_ && !stop_)

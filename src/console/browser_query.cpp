@@ -284,7 +284,7 @@ std::optional<std::vector<std::size_t>> PlainColumnList(const std::string& list,
     return picked;
 }
 
-const char* const RowsMayShift =
+const char* const kRowsMayShift =
     "Radene kjem i den rekkjefølgja tenaren gir dei, og kan flytte seg medan andre endrar tabellen.";
 
 }  // namespace
@@ -296,7 +296,7 @@ BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
     plan.selectList = query.columns;
     plan.paging = BrowserPaging::ServerOrder;
     plan.countSelect = true;
-    plan.note = RowsMayShift;
+    plan.note = kRowsMayShift;
 
     std::string table = TrimBlanks(query.table);
     std::string type;

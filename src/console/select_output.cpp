@@ -106,7 +106,7 @@ void AppendOutfileValue(std::string& out, const SqlValue& value) {
 
 namespace {
 
-constexpr unsigned NotFixedDecimals = 31;  // a FLOAT or DOUBLE column without (M,D)
+constexpr unsigned kNotFixedDecimals = 31;  // a FLOAT or DOUBLE column without (M,D)
 
 template <typename T>
 bool Parse(std::string_view text, T& value) {
@@ -136,7 +136,7 @@ std::string FloatingValueText(const SqlColumn& column, const std::string& text) 
     }
     char buf[400];
     std::string server;
-    if (column.decimals < NotFixedDecimals) {
+    if (column.decimals < kNotFixedDecimals) {
         std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(column.decimals), value);
         server = buf;
     } else if (column.kind == SqlKind::Float) {
@@ -188,18 +188,18 @@ void WriteAll(std::FILE* file, std::string& buffer) {
 std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::FILE* out) {
     SqlCursor cursor = connection.query(sql, Fetch::Streamed);
     // Lines are gathered into a buffer of about a megabyte and written in one call each.
-    constexpr std::size_t flushAt = 1 << 20;
+    constexpr std::size_t kFlushAt = 1 << 20;
     std::string buffer;
-    buffer.reserve(flushAt + 4096);
+    buffer.reserve(kFlushAt + 4096);
     AppendOutfileHeader(buffer, cursor.columns());
     std::uint64_t rows = 0;
     while (cursor.next()) {
         AppendOutfileRow(buffer, cursor.columns(), cursor.row());
         ++rows;
-        if (buffer.size() >= flushAt) {
+        if (buffer.size() >= kFlushAt) {
             WriteAll(out, buffer);
             // A single huge value leaves a huge buffer behind; give it back.
-            if (buffer.capacity() > 4 * flushAt)
+            if (buffer.capacity() > 4 * kFlushAt)
                 std::string().swap(buffer);
         }
     }

@@ -12,7 +12,7 @@ namespace dravn {
 
 namespace {
 
-constexpr int BlobType = 252;  // MYSQL_TYPE_BLOB
+constexpr int kBlobType = 252;  // MYSQL_TYPE_BLOB
 
 [[noreturn]] void Refuse(const std::string& text) {
     throw SqlError(0, "HY000", text);
@@ -99,7 +99,7 @@ void TableBrowser::open(const BrowserQuery& query) {
                 // Read as OCTET_LENGTH; written as the blob it is.
                 column.kind = SqlKind::String;
                 column.isBinary = true;
-                column.nativeType = BlobType;
+                column.nativeType = kBlobType;
                 column.orgName = plan.columns[i].name;
             }
             plan.columns[i].column = column;
@@ -399,8 +399,8 @@ std::optional<std::size_t> TableBrowser::editedRow() const {
 std::uint64_t TableBrowser::execute(const std::string& sql) {
     if (options_.log) {
         // Blob literals can be megabytes: the log gets the start of the statement.
-        constexpr std::size_t shown = 2000;
-        options_.log("RunSQL: " + (sql.size() > shown ? sql.substr(0, shown) + " ..." : sql));
+        constexpr std::size_t kLogged = 2000;
+        options_.log("RunSQL: " + (sql.size() > kLogged ? sql.substr(0, kLogged) + " ..." : sql));
     }
     return connection_.execute(sql);
 }

@@ -133,7 +133,7 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     }
     // The view asks for many roles of every cell it paints; only these need the value.
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
-        role != Qt::FontRole && role != NullRole && role != ValueRole)
+        role != Qt::FontRole && role != kNullRole && role != kValueRole)
         return {};
     BrowserCell cell =
         browser_->cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
@@ -162,9 +162,9 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
                 return font;
             }
             return {};
-        case NullRole:
+        case kNullRole:
             return isNull;
-        case ValueRole:
+        case kValueRole:
             if (!cell.loaded || !cell.value)
                 return QByteArray();
             return QByteArray(cell.value->data(), static_cast<qsizetype>(cell.value->size()));
@@ -193,14 +193,14 @@ Qt::ItemFlags BrowserModel::flags(const QModelIndex& index) const {
 }
 
 bool BrowserModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || (role != Qt::EditRole && role != ValueRole))
+    if (!index.isValid() || (role != Qt::EditRole && role != kValueRole))
         return false;
     const auto row = static_cast<std::size_t>(index.row());
     const auto column = static_cast<std::size_t>(index.column());
     if (role == Qt::EditRole && !(flags(index) & Qt::ItemIsEditable))
         return false;
     SqlValue v;
-    if (role == ValueRole) {
+    if (role == kValueRole) {
         QByteArray bytes = value.toByteArray();
         if (!bytes.isNull())
             v = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -20,10 +20,10 @@ class BrowserModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     // True for a NULL value (DisplayRole shows it as "(NULL)" in grey italics).
-    static constexpr int NullRole = Qt::UserRole + 1;
+    static constexpr int kNullRole = Qt::UserRole + 1;
     // The exact bytes as a QByteArray, a null QByteArray for NULL; writable, so that a cell can be
     // set to NULL or to the empty text exactly.
-    static constexpr int ValueRole = Qt::UserRole + 2;
+    static constexpr int kValueRole = Qt::UserRole + 2;
 
     explicit BrowserModel(TableBrowser::Options options, QObject* parent = nullptr);
     ~BrowserModel() override;

@@ -90,8 +90,8 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     ASSERT_EQ(model.rowCount(), 2);
 
     // NULL and the empty text look different; a blob shows its size.
-    EXPECT_TRUE(model.index(0, 1).data(BrowserModel::NullRole).toBool());
-    EXPECT_FALSE(model.index(1, 1).data(BrowserModel::NullRole).toBool());
+    EXPECT_TRUE(model.index(0, 1).data(BrowserModel::kNullRole).toBool());
+    EXPECT_FALSE(model.index(1, 1).data(BrowserModel::kNullRole).toBool());
     EXPECT_NE(model.index(0, 1).data().toString(), model.index(1, 1).data().toString());
     EXPECT_EQ(model.index(0, 2).data().toString(), "(BLOB 4,9 KB)");
     EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
@@ -106,8 +106,8 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     EXPECT_TRUE(model.setData(model.index(0, 1), QString()));
     EXPECT_TRUE(model.submit());
     EXPECT_EQ(db().queryValue("SELECT ISNULL(name) FROM items WHERE id=1"), "1");
-    EXPECT_TRUE(model.setData(model.index(0, 1), QByteArray(""), BrowserModel::ValueRole));
-    EXPECT_TRUE(model.setData(model.index(1, 1), QByteArray(), BrowserModel::ValueRole));  // writes row 1
+    EXPECT_TRUE(model.setData(model.index(0, 1), QByteArray(""), BrowserModel::kValueRole));
+    EXPECT_TRUE(model.setData(model.index(1, 1), QByteArray(), BrowserModel::kValueRole));  // writes row 1
     EXPECT_EQ(
         db().queryValue("SELECT CONCAT(name, '/', ISNULL((SELECT name FROM items WHERE id=2))) FROM items "
                         "WHERE id=1"),
