@@ -175,6 +175,8 @@ void Fill(SqlConnection& c, const Settings& s) {
             "seq_1_to_" +
             std::to_string(docs));
     }
+    if (!s.part.empty() && s.part != "fill")
+        return;
     SqlResult sizes = c.queryAll(
         "SELECT TABLE_NAME, TABLE_ROWS, DATA_LENGTH, AVG_ROW_LENGTH FROM information_schema.TABLES WHERE "
         "TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME");

@@ -83,6 +83,16 @@ void BrowserLoader::run() {
 }
 
 LoadResult BrowserLoader::perform(const LoadTask& task) {
+    LoadResult result = performOnce(task);
+    if (result.error && result.error->number() >= 2000 && result.error->number() < 3000) {
+        // The connection was lost (the server dropped it after a long pause, say): the reading is
+        // tried once more on a new one.
+        result = performOnce(task);
+    }
+    return result;
+}
+
+LoadResult BrowserLoader::performOnce(const LoadTask& task) {
     LoadResult result;
     result.task = task;
     try {

@@ -73,6 +73,7 @@ class BrowserLoader {
   private:
     void run();
     LoadResult perform(const LoadTask& task);
+    LoadResult performOnce(const LoadTask& task);
 
     ConnectOptions options_;
     std::function<void(LoadResult)> deliver_;

@@ -18,6 +18,11 @@ constexpr int kBlobType = 252;  // MYSQL_TYPE_BLOB
     throw SqlError(0, "HY000", text);
 }
 
+// A client error (2000-2999) such as a connection the server has dropped.
+bool IsLostConnection(const SqlError& e) {
+    return e.number() >= 2000 && e.number() < 3000;
+}
+
 std::uint64_t SizeOf(const std::string& text) {
     try {
         return std::stoull(text);
@@ -79,8 +84,19 @@ void TableBrowser::close() {
 
 void TableBrowser::open(const BrowserQuery& query) {
     close();
-    if (!connection_.isOpen())
-        connection_.open(options_.connect);
+    try {
+        load(query);
+    } catch (const SqlError& e) {
+        // A connection the server dropped (after a long pause, say) is opened afresh once.
+        if (!IsLostConnection(e))
+            throw;
+        connection_.close();
+        load(query);
+    }
+}
+
+void TableBrowser::load(const BrowserQuery& query) {
+    connect();
     BrowserPlan plan = PlanBrowserQuery(connection_, query);
     std::string sql = plan.paging == BrowserPaging::ByKey
                           ? plan.chunkSql(connection_, nullptr, false, options_.firstChunkRows)
@@ -327,6 +343,7 @@ const SqlRow& TableBrowser::heldRow(std::size_t position) const {
 
 SqlValue TableBrowser::cellContents(std::size_t position, std::size_t column) {
     requireOpen();
+    connect();
     if (column >= plan_->shownColumns)
         Refuse("Inga slik kolonne.");
     if (editRow_ == position) {
@@ -346,7 +363,7 @@ SqlValue TableBrowser::cellContents(std::size_t position, std::size_t column) {
             sql += " WHERE (" + plan_->query.where + "\n)";
         sql += " LIMIT 1 OFFSET " + std::to_string(position);
     }
-    SqlCursor cursor = connection_.query(sql);
+    SqlCursor cursor = read(sql);
     if (!cursor.next())
         Refuse("Rada finst ikkje lenger på tenaren.");
     return cursor.row()[0];
@@ -396,13 +413,35 @@ std::optional<std::size_t> TableBrowser::editedRow() const {
     return editRow_;
 }
 
+void TableBrowser::connect() {
+    if (!connection_.isOpen())
+        connection_.open(options_.connect);
+}
+
+SqlCursor TableBrowser::read(const std::string& sql) {
+    try {
+        return connection_.query(sql);
+    } catch (const SqlError& e) {
+        if (IsLostConnection(e))
+            connection_.close();  // the next action connects afresh
+        throw;
+    }
+}
+
 std::uint64_t TableBrowser::execute(const std::string& sql) {
     if (options_.log) {
         // Blob literals can be megabytes: the log gets the start of the statement.
         constexpr std::size_t kLogged = 2000;
         options_.log("RunSQL: " + (sql.size() > kLogged ? sql.substr(0, kLogged) + " ..." : sql));
     }
-    return connection_.execute(sql);
+    try {
+        return connection_.execute(sql);
+    } catch (const SqlError& e) {
+        // Not sent again (it may have been done); the next action connects afresh.
+        if (IsLostConnection(e))
+            connection_.close();
+        throw;
+    }
 }
 
 PostOutcome TableBrowser::setCell(std::size_t position, std::size_t column, SqlValue value) {
@@ -487,11 +526,12 @@ PostOutcome TableBrowser::post() {
     if (!editRow_)
         return {};
     requireEditable();
+    connect();
     return inserting_ ? postInsert() : postUpdate();
 }
 
 bool TableBrowser::reloadRow(std::size_t position, const SqlRow& key, bool anchored) {
-    SqlCursor cursor = connection_.query(plan_->rowSql(connection_, key));
+    SqlCursor cursor = read(plan_->rowSql(connection_, key));
     if (!cursor.next())
         return false;
     cache_.put(position, {CachedRow{cursor.row(), anchored}});
@@ -573,13 +613,11 @@ PostOutcome TableBrowser::postInsert() {
 }
 
 PostOutcome TableBrowser::reportConflict(std::size_t position, const SqlRow& key, bool removing) {
-    bool exists =
-        connection_.queryValue("SELECT 1 FROM " + plan_->from + plan_->keyCondition(connection_, key))
-            .has_value();
+    bool exists = read("SELECT 1 FROM " + plan_->from + plan_->keyCondition(connection_, key)).next();
     if (exists) {
         // Show what the server holds now; the edits stay, to be posted again or cancelled.
         if (editRow_ == position) {
-            SqlCursor cursor = connection_.query(plan_->rowSql(connection_, key));
+            SqlCursor cursor = read(plan_->rowSql(connection_, key));
             if (cursor.next())
                 editOriginal_ = cursor.row();
         }
@@ -611,6 +649,7 @@ bool TableBrowser::deleteRow(std::size_t position, UserInteraction& ui, PostOutc
         Refuse("Inga slik rad.");
     if (!ui.askYesNo("Vil du slette denne rada?", false))
         return false;
+    connect();
     // The row as read, also when it was being edited (its edits go with it).
     const SqlRow row = heldRow(position);
     const SqlRow key = plan_->keyOf(row);

@@ -170,6 +170,8 @@ class TableBrowser {
     bool loading() const;
 
   private:
+    // Reads what the query's source is and its first chunk.
+    void load(const BrowserQuery& query);
     void apply(LoadResult& result);
     void setRowCount(std::size_t count);
     void submitCount();
@@ -182,6 +184,10 @@ class TableBrowser {
     PostOutcome reportConflict(std::size_t position, const SqlRow& key, bool removing);
     // Takes the row out of the grid: gone from the server, or a new row never written.
     void dropRow(std::size_t position);
+    // The browser's connection, opened again when it was lost.
+    void connect();
+    // Statements on it; a lost connection is closed, to be opened afresh by the next action.
+    SqlCursor read(const std::string& sql);
     std::uint64_t execute(const std::string& sql);
     const SqlRow& heldRow(std::size_t position) const;
     std::size_t chunkRows() const;

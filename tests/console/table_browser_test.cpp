@@ -349,6 +349,28 @@ TEST_F(Browser, RefusedStatementLeavesTheBrowserEmpty) {
     EXPECT_EQ(b->rowCount(), 2u);
 }
 
+TEST_F(Browser, DroppedConnectionsAreOpenedAfresh) {
+    auto b = makeBrowser();
+    b->open({"items", "id,name", ""});
+    auto dropAll = [&] {
+        SqlResult ids = db().queryAll("SELECT ID FROM information_schema.PROCESSLIST WHERE DB=" +
+                                      db().quote(scratch->name()) + " AND ID<>CONNECTION_ID()");
+        ASSERT_FALSE(ids.rows.empty());
+        for (const SqlRow& id : ids.rows)
+            db().execute("KILL " + id[0].value_or(""));
+    };
+    dropAll();
+    b->refresh();
+    EXPECT_EQ(b->rowCount(), 3u);
+
+    // A write is not sent again by itself (it may have been done); the next one reconnects.
+    b->setCell(0, 1, std::string("again"));
+    dropAll();
+    EXPECT_THROW(b->post(), SqlError);
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=1"), "again");
+}
+
 TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
     db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
     db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
