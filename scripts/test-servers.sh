@@ -9,6 +9,8 @@
 # listens on a loopback TCP port without TLS, so tests can show that SSL is never silently dropped.
 # Each server may write SELECT ... INTO OUTFILE files into its own folder DIR/NAME/files only
 # (secure_file_priv); the company server's folder is DRAVN_TEST_COMPANY_FILES.
+# Both carry the demo directory of scripts/demo-directory.sh: the lookup finds it on "localhost"
+# (the first argument "test") and, with TLS, on the company server (the "SQLUNIT_" settings).
 set -euo pipefail
 
 cmd=${1:?usage: test-servers.sh start|stop DIR}
@@ -88,6 +90,9 @@ start)
     workstation_port=$(free_port)
     start_one company "$company_port" yes
     start_one workstation "$workstation_port" no
+    for name in company workstation; do
+        DRAVN_PASSWORD=$root_password "$(dirname "$0")/demo-directory.sh" --socket "$dir/$name/run/mysqld.sock" >/dev/null
+    done
     cat > "$dir/env" <<ENV
 export DRAVN_TEST_ROOT_PASSWORD='$root_password'
 export DRAVN_TEST_COMPANY_HOST=127.0.0.1

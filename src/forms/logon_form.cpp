@@ -337,7 +337,7 @@ void TLogonForm::SetFormHeight(int method) {
     }
     if (height > 0)
         resize(ClientWidth + 2 * BorderWidth, height + 2 * BorderWidth);
-    forms_.session.Logon.CurrentLogonMethod = method;
+    forms_.session.Logon.CurrentLogonMethod = static_cast<LogonMethod>(method);
 }
 
 void TLogonForm::FormShow() {
@@ -360,7 +360,7 @@ void TLogonForm::FormShow() {
 
     LoadIniFileData({});
 
-    if (forms_.session.Logon.CurrentLogonMethod == 4)
+    if (forms_.session.Logon.CurrentLogonMethod == LogonMethod::CardLogon)
         RFIDkode->setFocus();
     SaveLogon->hide();
 
@@ -406,7 +406,7 @@ void TLogonForm::LoadIniFileData(std::string name) {
     userpassword->setText(Q(UnscrambleText(s.ReadIniString("PersonalPassword"))));
     s.ResetIniSection();
 
-    s.WriteIniInteger("LogonMethod", forms_.session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(forms_.session.Logon.CurrentLogonMethod));
 
     if (name.empty())
         name = s.ReadIniString("LogonInifile");
@@ -417,14 +417,15 @@ void TLogonForm::LoadIniFileData(std::string name) {
 void TLogonForm::FormClose() {
     TDialogForm::FormClose();
     Session& session = forms_.session;
-    if (session.Logon.CurrentLogonMethod <= 0)
+    if (static_cast<int>(session.Logon.CurrentLogonMethod) <= 0)
         return;
     Settings& s = forms_.settings();
     s.WriteIniBool("LogonToLocalIP", UseLocalIP->isChecked());
-    s.WriteIniBool("UseSSLConnection", cUseSSL->isChecked());
 
     tConnectionSettings& cs = session.ConnectionSettings;
     cs.LogonToLocalIP = UseLocalIP->isChecked();
+    // The SSL choice applies to this very logon (and is kept in the logon's own file, below).
+    cs.UseSSLConnection = cUseSSL->isChecked();
     cs.Server = S(Server->text());
     cs.Database = S(Database->text());
     cs.User = S(ServerUser->text());
@@ -434,9 +435,9 @@ void TLogonForm::FormClose() {
     session.SignedInUser.CardCode = S(RFIDkode->text());
     session.Logon.WorkLocation = S(LocationCombo->currentText());
 
-    s.LogonIniFileName =
-        LogonFileName(session.Logon.CurrentLogonMethod, S(Server->text()), S(Database->text()),
-                      S(ServerUser->text()), S(email->currentText()), S(RFIDkode->text()));
+    s.LogonIniFileName = LogonFileName(static_cast<int>(session.Logon.CurrentLogonMethod), S(Server->text()),
+                                       S(Database->text()), S(ServerUser->text()), S(email->currentText()),
+                                       S(RFIDkode->text()));
     SaveIniFIleData(s.LogonIniFileName, SaveLogon->isChecked());
 }
 
@@ -446,7 +447,7 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
     s.SwitchSettingsFile("brenmoto.ini");
     s.WriteIniString("LogonInifile", name);
     s.WriteIniBool("UseLogonIniFile", true);
-    s.WriteIniInteger("LogonMethod", session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(session.Logon.CurrentLogonMethod));
     s.AddToIniList(kEmailList, S(email->currentText()));
     const std::string location = S(LocationCombo->currentText());
     s.WriteIniString("MyLocation", location);
@@ -471,16 +472,19 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
     // The window reads the method from the logon's own file when it opens again (at the next
     // start that file is current), so the method is recorded there too; otherwise a server
     // logon would always reopen as a user logon.
-    s.WriteIniInteger("LogonMethod", session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(session.Logon.CurrentLogonMethod));
+    // The SSL choice goes into the same file: the one the window reads it from when it opens
+    // again, and the one the next start opens, whose preparation puts it in force.
+    s.WriteIniBool("UseSSLConnection", cUseSSL->isChecked());
 }
 
 void TLogonForm::LogonLabelClick() {
-    const int current = forms_.session.Logon.CurrentLogonMethod;
-    SetFormHeight(current == 1 || current == 4 ? 2 : 1);
+    const LogonMethod current = forms_.session.Logon.CurrentLogonMethod;
+    SetFormHeight(current == LogonMethod::ServerLogon || current == LogonMethod::CardLogon ? 2 : 1);
 }
 
 void TLogonForm::RFIDClick() {
-    forms_.session.Logon.CurrentLogonMethod = 4;
+    forms_.session.Logon.CurrentLogonMethod = LogonMethod::CardLogon;
     ServerPanel->hide();
     RFID->hide();
     UserPanel->hide();
@@ -499,7 +503,7 @@ void TLogonForm::ConnectButtonClick() {
 }
 
 void TLogonForm::BitBtn1Click() {
-    forms_.session.Logon.CurrentLogonMethod = 0;
+    forms_.session.Logon.CurrentLogonMethod = LogonMethod::Cancelled;
     forms_.settings().ProgramTerminating = true;
     close();
     forms_.ui().requestQuit();
@@ -557,7 +561,7 @@ int ShowLogonWindow(FormsContext& forms, const std::string& caption, int method)
     window->SetFormHeight(method);
     window->SetHeaderText(Q(caption));
     window->ShowModal();
-    const int result = forms.session.Logon.CurrentLogonMethod;
+    const int result = static_cast<int>(forms.session.Logon.CurrentLogonMethod);
     window.reset();
     return result;
 }

@@ -20,19 +20,9 @@ std::string Unescape(const std::string& written) {
     return out;
 }
 
-// A value as mysql_real_escape_string writes it between quotes.
-std::string Escape(const std::string& value) {
-    std::string out;
-    for (char ch : value) {
-        if (ch == '\'' || ch == '\\' || ch == '"')
-            out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
 // Every form in which a secret may appear in the statement or in an error text about it.
-std::vector<std::string> SecretForms(const std::string& statement, const std::vector<std::string>& secrets) {
+std::vector<std::string> SecretForms(const SqlConnection& connection, const std::string& statement,
+                                     const std::vector<std::string>& secrets) {
     std::vector<std::string> all;
     for (const std::string& written : PasswordLiterals(statement)) {
         all.push_back(written);
@@ -40,7 +30,7 @@ std::vector<std::string> SecretForms(const std::string& statement, const std::ve
     }
     for (const std::string& value : secrets) {
         all.push_back(value);
-        all.push_back(Escape(value));
+        all.push_back(connection.escape(value));
     }
     return all;
 }
@@ -53,7 +43,7 @@ bool Session::RunSQL(const std::string& statement, const std::vector<std::string
         LogLine("SQLERROR: iSQLCommand=Nil");
         return true;
     }
-    std::vector<std::string> hidden = SecretForms(statement, secrets);
+    std::vector<std::string> hidden = SecretForms(iSQLCommand->Connection(), statement, secrets);
     LogLine("RunSQL: " + HideInStatement(statement, hidden));
     try {
         iSQLCommand->Execute(statement);

@@ -51,8 +51,8 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
     EXPECT_EQ(cs.User, "kari");
     EXPECT_EQ(cs.Password, "Hemmeleg-1");
     EXPECT_TRUE(cs.LogonToLocalIP);
-    // The SSL choice is stored for the next start; this run's connections keep theirs.
-    EXPECT_FALSE(cs.UseSSLConnection);
+    // The SSL choice applies to this very logon.
+    EXPECT_TRUE(cs.UseSSLConnection);
 
     // The logon's own file is now the current settings file, recorded for the next start.
     EXPECT_EQ(settings().LogonIniFileName, "db.firma.no_firma_kari.ini");
@@ -64,18 +64,32 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
     // "Lagre pålogging" was not ticked: the typed logon is not kept.
     EXPECT_FALSE(main.SectionExists("DRAVN_SQL"));
     EXPECT_FALSE(main.SectionExists("Email"));
-    // The check boxes went into the file that was current while the window was open.
+    // "Bruk lokal IP" went into the file that was current while the window was open; the SSL
+    // choice into the logon's own file, which the window and the next start read it from.
     EXPECT_EQ(previousFile, etcFolder() + "brenmoto.ini");
     EXPECT_EQ(main.ReadString("STANDARD", "LogonToLocalIP", ""), "1");
-    EXPECT_EQ(main.ReadString("STANDARD", "UseSSLConnection", ""), "1");
+    EXPECT_EQ(main.ReadString("STANDARD", "UseSSLConnection", ""), "");
+    EXPECT_TRUE(settings().ReadIniBool("UseSSLConnection"));
+
+    // The next start puts it in force from the beginning.
+    ASSERT_TRUE(settings().SaveSettingsFile());
+    {
+        Foundation next(host, ui);
+        next.Start();
+        EXPECT_EQ(next.settings().SettingsFileName, etcFolder() + "db.firma.no_firma_kari.ini");
+        Session nextSession(next);
+        nextSession.PrepareDatabaseConnection();
+        EXPECT_TRUE(nextSession.ConnectionSettings.UseSSLConnection);
+    }
 
     // The next logon window (and the next start, which opens the logon's file) offers the server
     // logon again.
     EXPECT_EQ(settings().ReadIniInteger("LogonMethod"), 1);
     int offered = 0;
     WhenLogonShown([&](TLogonForm& w) {
-        offered = session().Logon.CurrentLogonMethod;
+        offered = static_cast<int>(session().Logon.CurrentLogonMethod);
         EXPECT_TRUE(w.ServerPanel->isVisibleTo(&w));
+        EXPECT_TRUE(w.cUseSSL->isChecked());
         w.BitBtn1->click();
     });
     ShowLogonWindow(forms(), kCaption, 0);
@@ -276,7 +290,7 @@ TEST_F(LogonFormTest, LinksSwitchBetweenTheMethodsAndSizeTheWindow) {
         w.SetFormHeight(c.start);
         if (c.action)
             c.action(w);
-        EXPECT_EQ(session().Logon.CurrentLogonMethod, c.method);
+        EXPECT_EQ(static_cast<int>(session().Logon.CurrentLogonMethod), c.method);
         EXPECT_EQ(w.LogonLabel->text(), c.link);
         EXPECT_EQ(w.RFID->isHidden(), !c.rfidLink);
         for (QFrame* TLogonForm::*panel :

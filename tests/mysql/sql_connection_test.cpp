@@ -39,20 +39,24 @@ TEST(SqlServerAddress, HostAndOptionalPort) {
         const char* text;
         const char* host;
         unsigned port;
+        bool portGiven;
     } cases[] = {
-        {"localhost", "localhost", 3306},
-        {"db.firma.no:3307", "db.firma.no", 3307},
-        {"10.0.0.5:33060", "10.0.0.5", 33060},
-        {"server:", "server:", 3306},            // no digits: not a port
-        {"server:99999", "server:99999", 3306},  // out of range: not a port
-        {"[::1]:3310", "::1", 3310},
-        {"fe80::1", "fe80::1", 3306},  // bare IPv6 address
-        {"", "", 3306},
+        {"localhost", "localhost", 3306, false},
+        {"db.firma.no:3307", "db.firma.no", 3307, true},
+        {"10.0.0.5:33060", "10.0.0.5", 33060, true},
+        {":33191", "", 33191, true},
+        {"server:", "server:", 3306, false},            // no digits: not a port
+        {"server:99999", "server:99999", 3306, false},  // out of range: not a port
+        {"[::1]:3310", "::1", 3310, true},
+        {"[::1]:x", "[::1]:x", 3306, false},  // not a port: never silently the default one
+        {"fe80::1", "fe80::1", 3306, false},  // bare IPv6 address
+        {"", "", 3306, false},
     };
     for (const Case& c : cases) {
         ServerAddress a = ParseServerAddress(c.text);
         EXPECT_EQ(a.host, c.host) << c.text;
         EXPECT_EQ(a.port, c.port) << c.text;
+        EXPECT_EQ(a.portGiven, c.portGiven) << c.text;
     }
 }
 
@@ -123,6 +127,20 @@ TEST(SqlConnection, LoginFailuresRaiseWithoutThePassword) {
     EXPECT_FALSE(c.isOpen());
 }
 
+TEST(SqlConnection, EscapesTheSameWithoutAConnection) {
+    DRAVN_REQUIRE_SERVERS();
+    SqlConnection open;
+    open.open(CompanyRoot());
+    const SqlConnection closed;
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"O'Brien"s, "a\\b'"s, "\"q\""s, "nul\0x"s, "line\nbreak\r\x1a"s, "æøå €"s}) {
+        EXPECT_EQ(closed.escape(text), open.escape(text)) << text;
+        // And the server reads the literal back as the text.
+        EXPECT_EQ(open.queryValue("SELECT " + closed.quote(text)), text);
+    }
+}
+
 TEST(SqlConnection, LocalhostGoesThroughTheSocket) {
     DRAVN_REQUIRE_SERVERS();
     SqlConnection c;
@@ -132,6 +150,17 @@ TEST(SqlConnection, LocalhostGoesThroughTheSocket) {
     company.open(CompanyRoot());
     EXPECT_NE(c.queryValue("SELECT @@port"), company.queryValue("SELECT @@port"));
     EXPECT_EQ(c.queryValue("SELECT @@port"), test::EnvOrEmpty("DRAVN_TEST_WORKSTATION_PORT"));
+
+    // A port is never ignored: with an empty host or "localhost" it is the port of the loopback
+    // address over TCP, even while the local socket is the workstation server's.
+    const std::string companyPort = test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT");
+    for (const std::string& server : {":" + companyPort, "localhost:" + companyPort}) {
+        ConnectOptions o = test::WorkstationRoot();
+        o.server = server;
+        SqlConnection tcp;
+        tcp.open(o);
+        EXPECT_EQ(tcp.queryValue("SELECT @@port"), companyPort) << server;
+    }
 }
 
 TEST(SqlConnection, CompressionOnAndOff) {

@@ -171,7 +171,7 @@ TEST_F(SessionTest, OpenTableQueryConnectsFirstOrLeavesTheQueryAlone) {
     q.setSql("SELECT 1");
     EXPECT_EQ(s.OpenTableQuery(q, ""), 0);
     EXPECT_TRUE(q.active());
-    EXPECT_EQ(s.ConnectionState, 1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Connected);
 
     // The connection cannot be made: 0, the query untouched, "Kan ikkje kople til " shown.
     s.DisconnectDatabase();
@@ -182,7 +182,8 @@ TEST_F(SessionTest, OpenTableQueryConnectsFirstOrLeavesTheQueryAlone) {
     EXPECT_EQ(s.OpenTableQuery(untouched, "users"), 0);
     EXPECT_FALSE(untouched.active());
     EXPECT_EQ(untouched.connection(), nullptr);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Kan ikkje kople til 127.0.0.1:1"}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("Kan ikkje kople til 127.0.0.1:1\n\n", 0), 0u) << ui.messages[0];
 
     // While the program is ending nothing happens at all.
     foundation().settings().ProgramTerminating = true;
