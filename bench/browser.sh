@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks the table browser: installs what is missing, builds, starts throwaway MariaDB servers,
 # and runs build/bench/browser_bench, each part in a process of its own so that its memory figure
-# is its own (arguments are passed on, see browser_bench --help). Then it races our `select`
-# output against the stock client (`mariadb --batch`) on the same table, alternating the two,
-# and prints the medians of the wall times, their ratio and the peak memory of each.
+# is its own (arguments are passed on, see browser_bench --help). Then it races the `select` command
+# of dravn6sqladm against the stock client (`mariadb --batch`) on the same table, alternating the
+# two, and prints the medians of the wall times, their ratio and the peak memory of each.
 # The servers are stopped again at the end, also when a step fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +32,9 @@ done
 table=orders
 times=$(mktemp -d /tmp/dravn-bench-times.XXXXXX)
 for i in $(seq 1 "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$times/ours.$i" "$bench" --select "$table" >/dev/null
+    DRAVN_PASSWORD=$DRAVN_TEST_ROOT_PASSWORD /usr/bin/time -f "%e %M" -o "$times/ours.$i" \
+        "$build/src/cli/dravn6sqladm" --server "$DRAVN_TEST_COMPANY_HOST:$DRAVN_TEST_COMPANY_PORT" \
+        --database dravn_bench_browser select "$table" >/dev/null
     MYSQL_PWD=$DRAVN_TEST_ROOT_PASSWORD /usr/bin/time -f "%e %M" -o "$times/stock.$i" \
         mariadb --no-defaults --batch -h "$DRAVN_TEST_COMPANY_HOST" -P "$DRAVN_TEST_COMPANY_PORT" -u root \
         -e "SELECT * FROM $table" dravn_bench_browser >/dev/null

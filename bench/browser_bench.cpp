@@ -5,8 +5,7 @@
 //   2. scrolling that grid from the first row to the last in --steps steps: the slowest step and
 //      the growth of the resident memory;
 //   3. the same for a document table (the schema's `document_blob`) of --docs-mb MB of blobs;
-// With --select TABLE it writes the rows of the table to standard output as the `select` command
-// does, for the comparison with the stock client (bench/browser.sh).
+// bench/browser.sh runs it, then races the `select` command of dravn6sqladm against the stock client.
 //
 // The database `dravn_bench_browser` is filled on first use and kept (--fresh fills it again).
 // Memory: the growth of the resident set (VmHWM after the step less VmRSS before it, with the
@@ -23,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "console/select_output.h"
 #include "forms/browser_model.h"
 #include "mysql/sql_connection.h"
 #include "mysql/sql_text.h"
@@ -41,7 +39,6 @@ struct Settings {
     int steps = 400;
     int opens = 7;
     bool fresh = false;
-    std::string select;
     std::string part;  // empty: every part
 };
 
@@ -49,7 +46,6 @@ struct Settings {
     std::fprintf(
         code ? stderr : stdout,
         "usage: browser_bench [--rows N] [--docs-mb N] [--steps N] [--opens N] [--fresh] [--part P]\n"
-        "       browser_bench --select TABLE\n"
         "  --rows N      rows of `orders` (default 100000, about 1.3 KB each)\n"
         "  --docs-mb N   MB of 100 KB blobs in `document_blob` (default 200)\n"
         "  --steps N     scroll steps from the first row to the last (default 400)\n"
@@ -57,7 +53,6 @@ struct Settings {
         "  --fresh       fill the tables again\n"
         "  --part P      only fill, open (1), orders (2) or documents (3); memory figures are\n"
         "                only clean in a process of their own, as bench/browser.sh runs them\n"
-        "  --select T    write table T of the bench database to standard output\n"
         "Servers: the DRAVN_TEST_* variables of scripts/test-servers.sh.\n");
     std::exit(code);
 }
@@ -81,8 +76,6 @@ Settings ParseArgs(int argc, char** argv) {
             s.opens = static_cast<int>(number());
         else if (a == "--fresh")
             s.fresh = true;
-        else if (a == "--select" && i + 1 < argc)
-            s.select = argv[++i];
         else if (a == "--part" && i + 1 < argc)
             s.part = argv[++i];
         else if (a == "--help" || a == "-h")
@@ -259,14 +252,6 @@ Scroll ScrollThrough(const std::string& table, int steps, double* openGrowthMib 
     return s;
 }
 
-int SelectToStdout(const std::string& table) {
-    SqlConnection c;
-    c.open(Company(kDatabase));
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    WriteSelectOutput(c, "SELECT * FROM " + table, stdout);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,9 +262,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (!s.select.empty())
-            return SelectToStdout(s.select);
-
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

@@ -61,5 +61,6 @@ std::unique_ptr<Command> MakeCreateCommand();
 std::unique_ptr<Command> MakeDropCommand();
 std::unique_ptr<Command> MakeTablesCommand();
 std::unique_ptr<Command> MakeUpgradeCommand();
+std::unique_ptr<Command> MakeSelectCommand();
 
 }  // namespace dravn

@@ -9,6 +9,7 @@ CommandList AllCommands() {
     commands.push_back(MakeDropCommand());
     commands.push_back(MakeTablesCommand());
     commands.push_back(MakeUpgradeCommand());
+    commands.push_back(MakeSelectCommand());
     return commands;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 
 namespace dravn {
@@ -175,17 +176,8 @@ void AppendOutfileHeader(std::string& out, const std::vector<SqlColumn>& columns
     out += '\n';
 }
 
-namespace {
-
-void WriteAll(std::FILE* file, std::string& buffer) {
-    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-        throw std::runtime_error(std::string("Kan ikkje skrive utdata: ") + std::strerror(errno));
-    buffer.clear();
-}
-
-}  // namespace
-
-std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::FILE* out) {
+std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql,
+                                const std::function<void(std::string_view)>& write) {
     SqlCursor cursor = connection.query(sql, Fetch::Streamed);
     // Lines are gathered into a buffer of about a megabyte and written in one call each.
     constexpr std::size_t kFlushAt = 1 << 20;
@@ -197,15 +189,43 @@ std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sq
         AppendOutfileRow(buffer, cursor.columns(), cursor.row());
         ++rows;
         if (buffer.size() >= kFlushAt) {
-            WriteAll(out, buffer);
+            write(buffer);
+            buffer.clear();
             // A single huge value leaves a huge buffer behind; give it back.
             if (buffer.capacity() > 4 * kFlushAt)
                 std::string().swap(buffer);
         }
     }
-    WriteAll(out, buffer);
+    if (!buffer.empty())
+        write(buffer);
+    return rows;
+}
+
+namespace {
+
+[[noreturn]] void RaiseWriteError() {
+    throw std::runtime_error(std::string("Kan ikkje skrive utdata: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::FILE* out) {
+    std::uint64_t rows = WriteSelectOutput(connection, sql, [out](std::string_view bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+            RaiseWriteError();
+    });
     if (std::fflush(out) != 0)
-        throw std::runtime_error(std::string("Kan ikkje skrive utdata: ") + std::strerror(errno));
+        RaiseWriteError();
+    return rows;
+}
+
+std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::ostream& out) {
+    std::uint64_t rows = WriteSelectOutput(connection, sql, [&out](std::string_view bytes) {
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            RaiseWriteError();
+    });
+    if (!out.flush())
+        RaiseWriteError();
     return rows;
 }
 

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -45,10 +47,14 @@ void AppendOutfileValue(std::string& out, const SqlValue& value);
 void AppendOutfileRow(std::string& out, const std::vector<SqlColumn>& columns, const SqlRow& row);
 void AppendOutfileHeader(std::string& out, const std::vector<SqlColumn>& columns);
 
-// Runs the query as a streamed read on the connection and writes the header and every row to the
-// file; memory stays flat whatever the size of the result. Returns the number of rows. A refused
-// statement raises SqlError before anything is written; a write error (a full disk, a closed
-// pipe) raises std::runtime_error.
+// Runs the query as a streamed read on the connection and hands the header and the rows to write
+// in pieces of about a megabyte; memory stays flat whatever the size of the result. Returns the
+// number of rows. A refused statement raises SqlError before anything is written.
+std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql,
+                                const std::function<void(std::string_view)>& write);
+// The same into a file or a stream, flushed at the end; a write error (a full disk, a closed pipe)
+// raises std::runtime_error.
 std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::FILE* out);
+std::uint64_t WriteSelectOutput(SqlConnection& connection, const std::string& sql, std::ostream& out);
 
 }  // namespace dravn
