@@ -72,5 +72,6 @@ std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeRepairCommand();
 std::unique_ptr<Command> MakeMoveDocumentsCommand();
 std::unique_ptr<Command> MakeSplitDocumentsCommand();
+std::unique_ptr<Command> MakeSelectCommand();
 
 }  // namespace dravn

@@ -18,6 +18,7 @@ CommandList AllCommands() {
     commands.push_back(MakeRepairCommand());
     commands.push_back(MakeMoveDocumentsCommand());
     commands.push_back(MakeSplitDocumentsCommand());
+    commands.push_back(MakeSelectCommand());
     return commands;
 }
 
