@@ -57,7 +57,7 @@ TBlobViewForm::TBlobViewForm(WindowContext& context, UserInteraction& ui, TableB
     layout->addLayout(modes);
 
     ContentsMemo = MakeMemo("ContentsMemo", ClientPanel, {});
-    ContentsMemo->setMinimumSize(560, 300);
+    ContentsMemo->setMinimumSize(560, 200);
     layout->addWidget(ContentsMemo, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -78,7 +78,7 @@ TBlobViewForm::TBlobViewForm(WindowContext& context, UserInteraction& ui, TableB
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel), close(); });
-    resize(680, 460);
+    resize(700, 520);
     LoadContents();
 }
 

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -257,6 +259,17 @@ TBrowserPage::TBrowserPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabS
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { GridContextMenu(at); });
     connect(DBGrid1, &TDBGrid::editingChanged, this, [this] { UpdateControls(); });
+    // Rows that come into view (scrolled to, or read by the loader) may widen their columns, once
+    // the grid is still for a moment.
+    fitTimer_ = new QTimer(this);
+    fitTimer_->setSingleShot(true);
+    fitTimer_->setInterval(60);
+    connect(fitTimer_, &QTimer::timeout, this, [this] { FitColumnWidths(true); });
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, fitTimer_, qOverload<>(&QTimer::start));
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!fitting_)
+            userSized_.insert(column);
+    });
     UpdateControls();
 }
 
@@ -393,7 +406,10 @@ void TBrowserPage::EnsureModel() {
     connect(model, &QAbstractItemModel::modelReset, this, [this] { UpdateControls(); });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { UpdateControls(); });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateControls(); });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { UpdateControls(); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        UpdateControls();
+        fitTimer_->start();
+    });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 // Leaving a changed row writes it, as moving on in a data-aware grid does. (An open
@@ -425,7 +441,8 @@ void TBrowserPage::OpenQuery(const BrowserQuery& query) {
         ReportBrowserError(e);
         return;
     }
-    FitColumnWidths();
+    userSized_.clear();
+    FitColumnWidths(false);
     if (model_->rowCount() > 0)
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     UpdateControls();
@@ -440,9 +457,10 @@ void TBrowserPage::ReportBrowserError(const SqlError& error) {
     Forms().ui().showMessage(error.what());
 }
 
-void TBrowserPage::FitColumnWidths() {
+void TBrowserPage::FitColumnWidths(bool growOnly) {
     if (!model_)
         return;
+    const QScopedValueRollback<bool> fitting(fitting_, true);
     const int columns = model_->columnCount();
     const int rows = model_->rowCount();
     const QFontMetrics cellFont(DBGrid1->font());
@@ -453,6 +471,8 @@ void TBrowserPage::FitColumnWidths() {
     const int visible = std::clamp(DBGrid1->viewport()->height() / rowHeight + 1, 25, 100);
     const int last = std::min(rows, first + visible);
     for (int c = 0; c < columns; ++c) {
+        if (userSized_.count(c))
+            continue;
         int width = headerFont.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 24;
         for (int r = first; r < last; ++r) {
             QString text = model_->index(r, c).data().toString();
@@ -462,7 +482,9 @@ void TBrowserPage::FitColumnWidths() {
             if (width >= kMaxColumnWidth)
                 break;
         }
-        DBGrid1->setColumnWidth(c, std::clamp(width, kMinColumnWidth, kMaxColumnWidth));
+        width = std::clamp(width, kMinColumnWidth, kMaxColumnWidth);
+        if (!growOnly || width > DBGrid1->columnWidth(c))
+            DBGrid1->setColumnWidth(c, width);
     }
 }
 
@@ -545,6 +567,7 @@ void TBrowserPage::DBNavigator1Click(NavigatorButton button) {
                 if (!PostEdits())
                     break;
                 {
+                    // The same columns come back; the header keeps their widths.
                     WaitCursor wait(Forms().ui());
                     model_->refresh();
                 }

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace dravn {
 
@@ -126,7 +128,9 @@ class TBrowserPage : public TPage {
     // The sentence's fields and condition from the widgets, and back.
     void ReadSentence();
     void ShowSentence();
-    void FitColumnWidths();
+    // Fits the columns to the rows in view, within limits; those the user has sized are left as
+    // they are, and with growOnly the others only widen (as more rows come into view).
+    void FitColumnWidths(bool growOnly);
     void UpdateControls();
     void ReportBrowserError(const SqlError& error);
     // Posts the row being edited (an open editor committed first); false when it was not written.
@@ -141,6 +145,10 @@ class TBrowserPage : public TPage {
     ConnectOptions modelTarget_;
     // Set while the page itself changes the field list's checks.
     bool showingFields_ = false;
+    // Columns of the open query that the user has sized by hand, and a fit under way.
+    std::set<int> userSized_;
+    bool fitting_ = false;
+    QTimer* fitTimer_ = nullptr;
 };
 
 }  // namespace dravn

@@ -133,7 +133,11 @@ TEST_F(BrowserPageTest, TicksAndOppdaterBuildTheSelect) {
     EXPECT_EQ(page.DBGrid1->columnWidth(2), 320);
     EXPECT_GE(page.DBGrid1->columnWidth(0), 40);
     EXPECT_LT(page.DBGrid1->columnWidth(0), 100);
-    EXPECT_EQ(page.DBGrid1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // A width the user gives stays through a refresh.
+    page.DBGrid1->horizontalHeader()->resizeSection(1, 200);
+    Click(NavigatorButton::Refresh);
+    EXPECT_EQ(page.DBGrid1->columnWidth(1), 200);
+    EXPECT_EQ(page.DBGrid1->columnWidth(2), 320);
 
     // A name typed into the table box, not chosen from the list, is queried as typed.
     Choose("other");
