@@ -43,6 +43,7 @@ TBlobViewForm::TBlobViewForm(WindowContext& context, UserInteraction& ui, TableB
     SetHeaderText("Innhald i feltet");
     auto* layout = static_cast<QVBoxLayout*>(ClientPanel->layout());
     layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(8);
     InfoLabel = MakeLabel("InfoLabel", "", ClientPanel, true);
     layout->addWidget(InfoLabel);
 

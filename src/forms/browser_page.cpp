@@ -403,6 +403,11 @@ void TBrowserPage::EnsureModel() {
     modelTarget_ = target;
     DBGrid1->setModel(model_.get());
     BrowserModel* model = model_.get();
+    // Qt submits the model whenever the current row changes, also when the grid moves onto a new
+    // row that was just inserted (which would write it empty at once). The page writes a row when
+    // the grid leaves it instead (below).
+    QObject::disconnect(DBGrid1->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model,
+                        SLOT(submit()));
     connect(model, &QAbstractItemModel::modelReset, this, [this] { UpdateControls(); });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { UpdateControls(); });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateControls(); });

@@ -231,6 +231,7 @@ TEST_F(BrowserPageTest, EditsThroughTheGridAndTheNavigator) {
     page.DBGrid1->setCurrentIndex(Cell(0, 1));
     Click(NavigatorButton::Insert);
     ASSERT_EQ(Model().rowCount(), 3);
+    EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM items"), "2");  // nothing written before the post
     ASSERT_TRUE(Editor());
     Editor()->setText("ny");
     Click(NavigatorButton::Post);
