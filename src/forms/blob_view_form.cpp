@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
@@ -202,13 +203,13 @@ bool TBlobViewForm::ReplaceFromFile(const std::string& path) {
 }
 
 void TBlobViewForm::SaveButtonClick() {
-    const QString path = QFileDialog::getSaveFileName(this, "Lagre innhaldet i feltet");
+    const QString path = QFileDialog::getSaveFileName(this, "Lagre innhaldet i feltet", QDir::homePath());
     if (!path.isEmpty())
         SaveToFile(S(path));
 }
 
 void TBlobViewForm::LoadButtonClick() {
-    const QString path = QFileDialog::getOpenFileName(this, "Hent nytt innhald til feltet");
+    const QString path = QFileDialog::getOpenFileName(this, "Hent nytt innhald til feltet", QDir::homePath());
     if (!path.isEmpty())
         ReplaceFromFile(S(path));
 }
