@@ -291,9 +291,12 @@ void TBrowserPage::DatabaseChanged(const TableState& state) {
     }
     sentence_.setTables(state.TableCombo);
     TableComboChange();
-    // Rows of another database (or of another logon) are not shown on.
-    if (model_ && !SameTarget(host_.OperationConnectOptions(), modelTarget_))
+    // Rows of another database (or of another logon) are not shown on; a change not yet written
+    // is written to the database it belongs to first.
+    if (model_ && !SameTarget(host_.OperationConnectOptions(), modelTarget_)) {
+        PostEdits();
         DropModel();
+    }
     UpdateControls();
 }
 
@@ -595,30 +598,25 @@ bool TBrowserPage::CellHasContents(const QModelIndex& index) const {
     return column.sizeOnly || column.column.kind == SqlKind::String;
 }
 
-void TBrowserPage::SetCellNull() {
+void TBrowserPage::SetCellValue(const QByteArray& value) {
     const QModelIndex index = DBGrid1->currentIndex();
     if (!model_ || !index.isValid() || model_->browser().readOnly())
         return;
     DBGrid1->CloseOpenEditor(false);
     try {
-        model_->setData(index, QByteArray(), BrowserModel::kValueRole);
+        model_->setData(index, value, BrowserModel::kValueRole);
     } catch (const SqlError& e) {
         ReportBrowserError(e);
     }
     UpdateControls();
 }
 
+void TBrowserPage::SetCellNull() {
+    SetCellValue(QByteArray());
+}
+
 void TBrowserPage::SetCellEmpty() {
-    const QModelIndex index = DBGrid1->currentIndex();
-    if (!model_ || !index.isValid() || model_->browser().readOnly())
-        return;
-    DBGrid1->CloseOpenEditor(false);
-    try {
-        model_->setData(index, QByteArray(""), BrowserModel::kValueRole);
-    } catch (const SqlError& e) {
-        ReportBrowserError(e);
-    }
-    UpdateControls();
+    SetCellValue(QByteArray(""));
 }
 
 void TBrowserPage::ShowCellContents() {

@@ -22,6 +22,7 @@
 #include "mysql/sql_error.h"
 
 class QAction;
+class QByteArray;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -138,6 +139,8 @@ class TBrowserPage : public TPage {
     void MoveTo(int row);
     // True when the current cell's contents can be shown in the viewer.
     bool CellHasContents(const QModelIndex& index) const;
+    // Sets the current cell to the exact bytes (a null array: NULL).
+    void SetCellValue(const QByteArray& value);
     void GridContextMenu(const QPoint& at);
 
     BrowserSentence sentence_;
