@@ -1,6 +1,7 @@
 #include "mysql/sql_connection.h"
 
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,31 +10,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "mysql/sql_handle.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
 
-struct SqlConnection::Handle {
-    MYSQL* mysql = nullptr;
-    ~Handle() {
-        if (mysql)
-            mysql_close(mysql);
-    }
-};
-
 namespace {
 
 using Handle = SqlConnection::Handle;
-
-[[noreturn]] void RaiseFrom(MYSQL* m) {
-    const char* state = mysql_sqlstate(m);
-    throw SqlError(mysql_errno(m), state && *state ? state : "HY000", mysql_error(m));
-}
-
-[[noreturn]] void RaiseFrom(MYSQL_STMT* s) {
-    const char* state = mysql_stmt_sqlstate(s);
-    throw SqlError(mysql_stmt_errno(s), state && *state ? state : "HY000", mysql_stmt_error(s));
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -350,6 +334,10 @@ int SqlCursor::columnIndex(std::string_view name) const {
 }
 const SqlRow& SqlCursor::row() const {
     return impl_->row;
+}
+
+SqlRow SqlCursor::takeRow() {
+    return std::move(impl_->row);
 }
 
 std::uint64_t SqlCursor::rowCount() const {
@@ -699,20 +687,39 @@ std::uint64_t SqlConnection::maxAllowedPacket() {
     return v ? std::stoull(*v) : 1024 * 1024;
 }
 
+std::uint64_t SqlConnection::connectionId() const {
+    requireOpen();
+    return mysql_thread_id(handle_->mysql);
+}
+
+void SqlConnection::cancel() {
+    if (!handle_ || !handle_->mysql)
+        return;
+    // Closing the socket later resets it at once: a server thread still sending rows is stopped
+    // instead of waiting for its write time-out while it holds the table.
+    my_socket s = mysql_get_socket(handle_->mysql);
+    if (s != MARIADB_INVALID_SOCKET) {
+        linger reset{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    mariadb_cancel(handle_->mysql);
+}
+
 void SqlConnection::setSessionForRowCopy() {
     execute("SET time_zone='+00:00'");
-    // Keep the server's SQL mode except the parts that refuse zero dates.
+    // Keep the server's SQL mode except the parts that refuse zero dates, and keep an id of 0 as 0
+    // instead of taking the next auto-increment value for it.
     std::string mode = queryValue("SELECT @@SESSION.sql_mode").value_or(std::string());
-    std::string kept;
+    std::string kept = "NO_AUTO_VALUE_ON_ZERO";
     size_t start = 0;
     while (start <= mode.size()) {
         size_t end = mode.find(',', start);
         if (end == std::string::npos)
             end = mode.size();
         std::string part = mode.substr(start, end - start);
-        if (!part.empty() && part != "NO_ZERO_DATE" && part != "NO_ZERO_IN_DATE") {
-            if (!kept.empty())
-                kept += ',';
+        if (!part.empty() && part != "NO_ZERO_DATE" && part != "NO_ZERO_IN_DATE" &&
+            part != "NO_AUTO_VALUE_ON_ZERO") {
+            kept += ',';
             kept += part;
         }
         start = end + 1;

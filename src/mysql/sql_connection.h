@@ -107,6 +107,9 @@ class SqlCursor {
     bool next();
     // The current row (valid after next() returned true).
     const SqlRow& row() const;
+    // Moves the current row out of the cursor (valid after next() returned true), for readers that
+    // keep rows; row() is empty afterwards until the next call of next().
+    SqlRow takeRow();
     // Buffered: number of rows of the result. Streamed: rows read so far.
     std::uint64_t rowCount() const;
     void close();
@@ -177,12 +180,20 @@ class SqlConnection {
     // The server's max_allowed_packet in bytes.
     std::uint64_t maxAllowedPacket();
     // Session settings for moving rows between servers: time zone '+00:00' (TIMESTAMP values
-    // pass unchanged) and a SQL mode that accepts zero dates.
+    // pass unchanged) and a SQL mode that accepts zero dates and keeps an id of 0.
     void setSessionForRowCopy();
+
+    // The server's id of this connection (CONNECTION_ID()).
+    std::uint64_t connectionId() const;
+    // Aborts the connection at once: every further read or write on it fails, also one that
+    // another thread is blocked in. Ends a streamed read without reading its remaining rows; the
+    // connection is of no further use and is closed afterwards. Safe to call from another thread.
+    void cancel();
 
     struct Handle;
 
   private:
+    friend class BulkWriter;
     [[noreturn]] void raise() const;
     void requireOpen() const;
     std::shared_ptr<Handle> handle_;
