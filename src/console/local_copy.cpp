@@ -20,30 +20,21 @@ std::string BesideName(const std::string& table, const std::string& suffix) {
     return table.substr(0, 64 - suffix.size()) + suffix;
 }
 
-// Writes batches of rows into a table: by bulk execution where the server has it, else in
-// multi-row INSERTs.
-class BatchWriter {
-  public:
-    BatchWriter(SqlConnection& target, const std::string& table, const std::vector<SqlColumn>& columns) {
-        if (BulkWriter::supported(target))
-            bulk_ = std::make_unique<BulkWriter>(target, table, columns);
-        else
-            text_ = std::make_unique<RowWriter>(target, table, columns);
+// Streams the query's rows from the source in batches and hands each to `write`, with progress
+// and a stop check after each batch. Returns the number of rows.
+template <typename Batch, typename Write>
+std::uint64_t Pump(SqlConnection& source, const std::string& sql, OperationContext& context, Write&& write) {
+    BatchPipe<Batch> pipe(source, sql, kRowBatchBytes);
+    std::uint64_t rows = 0;
+    Batch batch;
+    while (pipe.next(batch)) {
+        write(pipe.columns(), batch);
+        rows = pipe.rowsHandedOver();
+        context.setItem(static_cast<std::int64_t>(rows));
+        context.checkStop();
     }
-    void write(const std::vector<SqlRow>& rows) {
-        if (bulk_) {
-            bulk_->write(rows);
-            return;
-        }
-        for (const SqlRow& row : rows)
-            text_->append(row);
-        text_->flush();
-    }
-
-  private:
-    std::unique_ptr<BulkWriter> bulk_;
-    std::unique_ptr<RowWriter> text_;
-};
+    return rows;
+}
 
 }  // namespace
 
@@ -90,11 +81,15 @@ void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, 
     const std::vector<TableColumn> localColumns = ReadTableColumns(local, table);
     std::vector<std::string> readNames;
     std::vector<std::string> writeNames;
+    // Texts travel as the bytes their columns hold when both sides hold them in the same character
+    // set; otherwise as utf8mb4, which the servers convert from and to the columns' own sets.
+    bool sameCharsets = true;
     for (const TableColumn& column : ReadTableColumns(remote, table)) {
         for (const TableColumn& target : localColumns) {
             if (!target.generated && SameTextIgnoringCase(target.name, column.name)) {
                 readNames.push_back(column.name);
                 writeNames.push_back(target.name);
+                sameCharsets = sameCharsets && target.charset == column.charset;
                 break;
             }
         }
@@ -109,18 +104,35 @@ void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, 
     RunSQL("DROP TABLE IF EXISTS " + building);
     RunSQL("CREATE TABLE " + building + " LIKE " + name);
     try {
-        RowPipe pipe(remote, SelectColumnsSql(table, readNames), kRowBatchBytes);
-        std::vector<SqlColumn> columns = pipe.columns();
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            columns[c].name = writeNames[c];
-        BatchWriter writer(local, BesideName(table, "_dv6copy"), columns);
-        std::uint64_t rows = 0;
-        RowBatch batch;
-        while (pipe.next(batch)) {
-            writer.write(batch.rows);
-            rows += batch.rows.size();
-            context.setItem(static_cast<std::int64_t>(rows));
-            context.checkStop();
+        const std::string select = SelectColumnsSql(table, readNames);
+        const std::string target = BesideName(table, "_dv6copy");
+        const std::string characterSet = sameCharsets ? "binary" : "utf8mb4";
+        remote.setCharacterSet(characterSet);
+        local.setCharacterSet(characterSet);
+        auto named = [&writeNames](std::vector<SqlColumn> columns) {
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                columns[c].name = writeNames[c];
+            return columns;
+        };
+        if (BulkWriter::supported(local)) {
+            // Binary values from the source's result straight into the arrays of a bulk insert.
+            std::unique_ptr<BulkWriter> writer;
+            Pump<ColumnBatch>(remote, select, context,
+                              [&](const std::vector<SqlColumn>& columns, ColumnBatch& batch) {
+                                  if (!writer)
+                                      writer = std::make_unique<BulkWriter>(local, target, named(columns));
+                                  writer->write(batch);
+                              });
+        } else {
+            std::unique_ptr<RowWriter> writer;
+            Pump<RowBatch>(remote, select, context,
+                           [&](const std::vector<SqlColumn>& columns, RowBatch& batch) {
+                               if (!writer)
+                                   writer = std::make_unique<RowWriter>(local, target, named(columns));
+                               for (const SqlRow& row : batch.rows)
+                                   writer->append(row);
+                               writer->flush();
+                           });
         }
         // The complete copy takes the local table's place in one step.
         RunSQL("DROP TABLE IF EXISTS " + old);

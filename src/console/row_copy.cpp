@@ -19,14 +19,18 @@ std::vector<TableEntry> ListTables(SqlConnection& db) {
 
 std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table) {
     std::vector<TableColumn> columns;
-    SqlCursor c = db.query("SHOW COLUMNS FROM " + QuoteIdentifier(table));
-    int extra = c.columnIndex("Extra");
+    SqlCursor c = db.query("SHOW FULL COLUMNS FROM " + QuoteIdentifier(table));
+    const int extra = c.columnIndex("Extra");
+    const int collation = c.columnIndex("Collation");
     while (c.next()) {
         const SqlRow& row = c.row();
         TableColumn column;
         column.name = row.at(0).value_or(std::string());
         if (extra >= 0 && row[extra])
             column.generated = row[extra]->find("GENERATED") != std::string::npos;
+        // A collation's name begins with its character set's name.
+        if (collation >= 0 && row[collation])
+            column.charset = row[collation]->substr(0, row[collation]->find('_'));
         columns.push_back(std::move(column));
     }
     return columns;

@@ -25,6 +25,7 @@ std::vector<TableEntry> ListTables(SqlConnection& db);
 struct TableColumn {
     std::string name;
     bool generated = false;  // a virtual or stored generated column: computed, never written
+    std::string charset;     // the character set of a text column ("utf8mb3", "latin1"), else empty
 };
 // The columns of a table of the current database in table order; a missing table raises the
 // server's error.

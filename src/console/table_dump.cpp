@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "console/row_copy.h"
@@ -41,10 +42,15 @@ constexpr std::size_t kStatementBytes = 1u << 20;
 class DumpFile {
   public:
     DumpFile(const std::string& folder, const std::string& name) : path_(folder + name) {
-        temp_ = folder + "." + name + ".XXXXXX";
-        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            RaiseFileError("Kan ikkje lage fila", temp_);
+        // A hidden name of its own that never ends in ".sql"; created as any new file is (the
+        // umask decides its permissions), never over an existing file.
+        std::random_device random;
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            temp_ = folder + "." + name + "." + std::to_string(random()) + ".tmp";
+            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt == 100))
+                RaiseFileError("Kan ikkje lage fila", temp_);
+        }
     }
     ~DumpFile() {
         if (fd_ >= 0)

@@ -10,63 +10,87 @@ namespace dravn {
 
 namespace {
 
-enum class Travel { Integer, Float, Double, Bytes, Text };
-
-Travel TravelOf(const SqlColumn& column) {
-    switch (column.kind) {
-        case SqlKind::Integer:
-        case SqlKind::Year:
-            return Travel::Integer;
-        case SqlKind::Float:
-            return Travel::Float;
-        case SqlKind::Double:
-            return Travel::Double;
-        case SqlKind::Bit:
-        case SqlKind::Geometry:
-            return Travel::Bytes;
-        case SqlKind::String:
-            return column.isBinary ? Travel::Bytes : Travel::Text;
-        default:
-            return Travel::Text;
-    }
-}
-
-[[noreturn]] void RaiseValue(const std::string& table, const SqlColumn& column, const std::string& value) {
-    throw SqlError(0, "HY000",
-                   "Verdien '" + value + "' i kolonnen " + column.name + " (" + table + ") er ikkje eit tal");
-}
-
 template <typename T>
-T Parse(const std::string& table, const SqlColumn& column, const std::string& value) {
+T Parse(const SqlColumn& column, const std::string& value) {
     T number{};
     auto r = std::from_chars(value.data(), value.data() + value.size(), number);
     if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-        RaiseValue(table, column, value);
+        throw SqlError(0, "HY000", "Verdien '" + value + "' i kolonnen " + column.name + " er ikkje eit tal");
     return number;
 }
 
-// Bytes a row adds to a bulk execution: its values and about the protocol's overhead per value.
-std::size_t RowBytes(const SqlRow& row) {
+// "yyyy-mm-dd", "[-]h:mm:ss[.f]" or "yyyy-mm-dd hh:mm:ss[.f]" as SqlRow holds them.
+SqlTime ParseTime(const SqlColumn& column, const std::string& value) {
+    SqlTime t;
+    unsigned long fraction = 0;
+    int digits = 0;
+    const char* p = value.c_str();
+    auto number = [&p]() {
+        unsigned long n = 0;
+        while (*p >= '0' && *p <= '9')
+            n = n * 10 + static_cast<unsigned long>(*p++ - '0');
+        return n;
+    };
+    if (column.kind == SqlKind::Time) {
+        if (*p == '-') {
+            t.negative = true;
+            ++p;
+        }
+    } else {
+        t.year = number();
+        ++p;
+        t.month = number();
+        ++p;
+        t.day = number();
+        if (column.kind == SqlKind::Date)
+            return t;
+        ++p;
+    }
+    t.hour = number();
+    ++p;
+    t.minute = number();
+    ++p;
+    t.second = number();
+    if (*p == '.') {
+        ++p;
+        for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+            fraction = fraction * 10 + static_cast<unsigned long>(*p - '0');
+        for (; digits < 6; ++digits)
+            fraction *= 10;
+    }
+    t.secondPart = fraction;
+    return t;
+}
+
+// Bytes a row adds to an execution: its values and about the protocol's overhead per value.
+std::size_t RowBytes(const ColumnBatch& batch, std::size_t row) {
     std::size_t n = 0;
-    for (const SqlValue& v : row)
-        n += 10 + (v ? v->size() : 0);
+    for (const ColumnValues& v : batch.values) {
+        n += 2;
+        switch (v.form) {
+            case ValueForm::Bytes:
+            case ValueForm::Text:
+                n += 8 + v.lengths[row];
+                break;
+            default:
+                n += 12;
+                break;
+        }
+    }
     return n;
 }
 
 }  // namespace
 
-// The prepared statement and, per column, the arrays its parameters are bound to.
+// The prepared statement and the per-column arrays its parameters are bound to.
 struct BulkWriter::Statement {
     std::shared_ptr<SqlConnection::Handle> handle;  // keeps the connection while the statement lives
     MYSQL_STMT* stmt = nullptr;
-    std::vector<Travel> travel;
     std::vector<MYSQL_BIND> binds;
-    std::vector<std::vector<long long>> integers;
-    std::vector<std::vector<float>> floats;
-    std::vector<std::vector<double>> doubles;
-    std::vector<std::vector<char*>> bytes;
-    std::vector<std::vector<unsigned long>> lengths;
-    std::vector<std::vector<char>> indicators;
+    std::vector<std::vector<MYSQL_TIME>> times;
+    // Values of variable length and times are bound as arrays of pointers to each value.
+    std::vector<std::vector<void*>> pointers;
+    std::vector<std::vector<std::size_t>> starts;  // where each value begins in the column's bytes
 
     ~Statement() {
         if (stmt)
@@ -100,134 +124,173 @@ std::size_t BulkWriter::batchLimit() {
 }
 
 void BulkWriter::write(const std::vector<SqlRow>& rows) {
-    std::size_t limit = batchLimit();
+    ColumnBatch batch;
+    batch.reset(columns_);
+    for (const SqlRow& row : rows) {
+        if (row.size() != columns_.size())
+            throw SqlError(0, "HY000",
+                           "Rada har " + std::to_string(row.size()) + " verdiar, tabellen " + table_ + " " +
+                               std::to_string(columns_.size()) + " kolonnar");
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            ColumnValues& v = batch.values[c];
+            const SqlColumn& column = columns_[c];
+            const SqlValue& value = row[c];
+            v.nulls.push_back(value ? 0 : 1);
+            switch (v.form) {
+                case ValueForm::Integer:
+                    v.integers.push_back(!value              ? 0
+                                         : column.isUnsigned ? static_cast<long long>(
+                                                                   Parse<unsigned long long>(column, *value))
+                                                             : Parse<long long>(column, *value));
+                    break;
+                case ValueForm::Float:
+                    v.floats.push_back(value ? Parse<float>(column, *value) : 0);
+                    break;
+                case ValueForm::Double:
+                    v.doubles.push_back(value ? Parse<double>(column, *value) : 0);
+                    break;
+                case ValueForm::Time:
+                    v.times.push_back(value ? ParseTime(column, *value) : SqlTime{});
+                    break;
+                case ValueForm::Bytes:
+                case ValueForm::Text:
+                    v.bytes += value.value_or(std::string());
+                    v.lengths.push_back(value ? static_cast<unsigned long>(value->size()) : 0);
+                    break;
+            }
+        }
+        ++batch.rows;
+    }
+    write(batch);
+}
+
+void BulkWriter::write(const ColumnBatch& batch) {
+    if (batch.values.size() != columns_.size())
+        throw SqlError(0, "HY000",
+                       "Radene har " + std::to_string(batch.values.size()) + " kolonnar, tabellen " + table_ +
+                           " " + std::to_string(columns_.size()));
+    if (batch.rows == 0)
+        return;
+    prepare();
+    Statement& s = *statement_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const ColumnValues& v = batch.values[c];
+        if (v.form != ValueForm::Bytes && v.form != ValueForm::Text)
+            continue;
+        std::vector<std::size_t>& starts = s.starts[c];
+        starts.resize(batch.rows);
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < batch.rows; ++r) {
+            starts[r] = at;
+            at += v.lengths[r];
+        }
+    }
+    const std::size_t limit = batchLimit();
     std::size_t begin = 0;
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].size() != columns_.size())
-            throw SqlError(0, "HY000",
-                           "Rada har " + std::to_string(rows[i].size()) + " verdiar, tabellen " + table_ +
-                               " " + std::to_string(columns_.size()) + " kolonnar");
-        std::size_t n = RowBytes(rows[i]);
-        if (i > begin && bytes + n > limit) {
-            execute(rows, begin, i);
-            begin = i;
+    for (std::size_t r = 0; r < batch.rows; ++r) {
+        std::size_t n = RowBytes(batch, r);
+        if (r > begin && bytes + n > limit) {
+            execute(batch, begin, r);
+            begin = r;
             bytes = 0;
         }
         bytes += n;
     }
-    if (begin < rows.size())
-        execute(rows, begin, rows.size());
+    execute(batch, begin, batch.rows);
 }
 
-void BulkWriter::execute(const std::vector<SqlRow>& rows, std::size_t begin, std::size_t end) {
+void BulkWriter::prepare() {
     target_.requireOpen();
+    if (statement_)
+        return;
     const std::size_t width = columns_.size();
-    if (!statement_) {
-        auto s = std::make_unique<Statement>();
-        s->handle = target_.handle_;
-        s->stmt = mysql_stmt_init(s->handle->mysql);
-        if (!s->stmt)
-            RaiseFrom(s->handle->mysql);
-        std::string sql = "INSERT INTO " + QuoteIdentifier(table_) + " (";
-        std::string marks;
-        for (std::size_t c = 0; c < width; ++c) {
-            sql += (c ? "," : "") + QuoteIdentifier(columns_[c].name);
-            marks += c ? ",?" : "?";
-        }
-        sql += ") VALUES (" + marks + ")";
-        if (mysql_stmt_prepare(s->stmt, sql.data(), sql.size()))
-            RaiseFrom(s->stmt);
-        s->travel.resize(width);
-        for (std::size_t c = 0; c < width; ++c)
-            s->travel[c] = TravelOf(columns_[c]);
-        s->binds.resize(width);
-        s->integers.resize(width);
-        s->floats.resize(width);
-        s->doubles.resize(width);
-        s->bytes.resize(width);
-        s->lengths.resize(width);
-        s->indicators.resize(width);
-        statement_ = std::move(s);
+    auto s = std::make_unique<Statement>();
+    s->handle = target_.handle_;
+    s->stmt = mysql_stmt_init(s->handle->mysql);
+    if (!s->stmt)
+        RaiseFrom(s->handle->mysql);
+    std::string sql = "INSERT INTO " + QuoteIdentifier(table_) + " (";
+    std::string marks;
+    for (std::size_t c = 0; c < width; ++c) {
+        sql += (c ? "," : "") + QuoteIdentifier(columns_[c].name);
+        marks += c ? ",?" : "?";
     }
+    sql += ") VALUES (" + marks + ")";
+    if (mysql_stmt_prepare(s->stmt, sql.data(), sql.size()))
+        RaiseFrom(s->stmt);
+    s->binds.resize(width);
+    s->times.resize(width);
+    s->pointers.resize(width);
+    s->starts.resize(width);
+    statement_ = std::move(s);
+}
+
+void BulkWriter::execute(const ColumnBatch& batch, std::size_t begin, std::size_t end) {
     Statement& s = *statement_;
     const std::size_t count = end - begin;
-    for (std::size_t c = 0; c < width; ++c) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
         const SqlColumn& column = columns_[c];
+        const ColumnValues& v = batch.values[c];
         MYSQL_BIND& b = s.binds[c];
         b = MYSQL_BIND{};
-        std::vector<char>& indicator = s.indicators[c];
-        indicator.assign(count, STMT_INDICATOR_NONE);
-        b.u.indicator = indicator.data();
-        switch (s.travel[c]) {
-            case Travel::Integer: {
-                std::vector<long long>& values = s.integers[c];
-                values.assign(count, 0);
-                for (std::size_t r = 0; r < count; ++r) {
-                    const SqlValue& v = rows[begin + r][c];
-                    if (!v)
-                        indicator[r] = STMT_INDICATOR_NULL;
-                    else if (column.isUnsigned)
-                        values[r] = static_cast<long long>(Parse<unsigned long long>(table_, column, *v));
-                    else
-                        values[r] = Parse<long long>(table_, column, *v);
-                }
+        // A NULL is marked 1 in the batch, which is the library's indicator for NULL; 0 is none.
+        b.u.indicator = const_cast<char*>(v.nulls.data() + begin);
+        switch (v.form) {
+            case ValueForm::Integer:
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = values.data();
+                b.buffer = const_cast<long long*>(v.integers.data() + begin);
                 b.is_unsigned = column.isUnsigned;
                 break;
-            }
-            case Travel::Float: {
-                std::vector<float>& values = s.floats[c];
-                values.assign(count, 0);
-                for (std::size_t r = 0; r < count; ++r) {
-                    const SqlValue& v = rows[begin + r][c];
-                    if (!v)
-                        indicator[r] = STMT_INDICATOR_NULL;
-                    else
-                        values[r] = Parse<float>(table_, column, *v);
-                }
+            case ValueForm::Float:
                 b.buffer_type = MYSQL_TYPE_FLOAT;
-                b.buffer = values.data();
+                b.buffer = const_cast<float*>(v.floats.data() + begin);
                 break;
-            }
-            case Travel::Double: {
-                std::vector<double>& values = s.doubles[c];
-                values.assign(count, 0);
-                for (std::size_t r = 0; r < count; ++r) {
-                    const SqlValue& v = rows[begin + r][c];
-                    if (!v)
-                        indicator[r] = STMT_INDICATOR_NULL;
-                    else
-                        values[r] = Parse<double>(table_, column, *v);
-                }
+            case ValueForm::Double:
                 b.buffer_type = MYSQL_TYPE_DOUBLE;
-                b.buffer = values.data();
+                b.buffer = const_cast<double*>(v.doubles.data() + begin);
+                break;
+            case ValueForm::Time: {
+                std::vector<MYSQL_TIME>& times = s.times[c];
+                times.assign(count, MYSQL_TIME{});
+                const bool isTime = column.kind == SqlKind::Time;
+                const bool isDate = column.kind == SqlKind::Date;
+                for (std::size_t r = 0; r < count; ++r) {
+                    const SqlTime& t = v.times[begin + r];
+                    MYSQL_TIME& m = times[r];
+                    m.year = t.year;
+                    m.month = t.month;
+                    // The protocol carries a TIME's whole days apart from its hours.
+                    m.day = isTime ? t.hour / 24 : t.day;
+                    m.hour = isTime ? t.hour % 24 : t.hour;
+                    m.minute = t.minute;
+                    m.second = t.second;
+                    m.second_part = t.secondPart;
+                    m.neg = t.negative;
+                    m.time_type = isTime   ? MYSQL_TIMESTAMP_TIME
+                                  : isDate ? MYSQL_TIMESTAMP_DATE
+                                           : MYSQL_TIMESTAMP_DATETIME;
+                }
+                std::vector<void*>& pointers = s.pointers[c];
+                pointers.resize(count);
+                for (std::size_t r = 0; r < count; ++r)
+                    pointers[r] = &times[r];
+                b.buffer_type = isTime ? MYSQL_TYPE_TIME : isDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+                b.buffer = pointers.data();
                 break;
             }
-            case Travel::Bytes:
-            case Travel::Text: {
-                std::vector<char*>& pointers = s.bytes[c];
-                std::vector<unsigned long>& lengths = s.lengths[c];
-                pointers.assign(count, nullptr);
-                lengths.assign(count, 0);
-                static char empty = 0;
-                for (std::size_t r = 0; r < count; ++r) {
-                    const SqlValue& v = rows[begin + r][c];
-                    if (!v) {
-                        indicator[r] = STMT_INDICATOR_NULL;
-                        pointers[r] = &empty;
-                    } else {
-                        // The library only reads the values.
-                        pointers[r] = v->empty() ? &empty : const_cast<char*>(v->data());
-                        lengths[r] = static_cast<unsigned long>(v->size());
-                    }
-                }
-                // A parameter of a blob type is taken as bytes, without character set conversion;
-                // a string parameter as text in the connection's character set.
-                b.buffer_type = s.travel[c] == Travel::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            case ValueForm::Bytes:
+            case ValueForm::Text: {
+                std::vector<void*>& pointers = s.pointers[c];
+                pointers.resize(count);
+                char* base = const_cast<char*>(v.bytes.data());
+                for (std::size_t r = 0; r < count; ++r)
+                    pointers[r] = base + s.starts[c][begin + r];
+                // A parameter of a blob type is taken as bytes without character set conversion, a
+                // string parameter as text in the connection's character set.
+                b.buffer_type = v.form == ValueForm::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
                 b.buffer = pointers.data();
-                b.length = lengths.data();
+                b.length = const_cast<unsigned long*>(v.lengths.data() + begin);
                 break;
             }
         }
@@ -235,7 +298,7 @@ void BulkWriter::execute(const std::vector<SqlRow>& rows, std::size_t begin, std
     unsigned int size = static_cast<unsigned int>(count);
     if (mysql_stmt_attr_set(s.stmt, STMT_ATTR_ARRAY_SIZE, &size))
         RaiseFrom(s.stmt);
-    if (width && mysql_stmt_bind_param(s.stmt, s.binds.data()))
+    if (!columns_.empty() && mysql_stmt_bind_param(s.stmt, s.binds.data()))
         RaiseFrom(s.stmt);
     if (mysql_stmt_execute(s.stmt))
         RaiseFrom(s.stmt);

@@ -2,10 +2,11 @@
 // the values travel as arrays of binary parameters, one array per column, so the server parses the
 // statement once and no value is ever turned into SQL text and back.
 //
-// How each value travels: integers as 64-bit numbers (unsigned where the column is), FLOAT and
-// DOUBLE as the binary float or double (bit-exact), binary strings, BIT and spatial values as raw
-// bytes without any character set conversion, everything else (texts, decimals, dates and times)
-// as its text in the connection's character set. NULL travels as NULL.
+// How each value travels (see ColumnBatch): integers as 64-bit numbers (unsigned where the column
+// is), FLOAT and DOUBLE as the binary float or double (bit-exact), dates and times as the
+// protocol's binary time, binary strings, BIT and spatial values as raw bytes without any
+// character set conversion, texts and decimals as text in the connection's character set. NULL
+// travels as NULL.
 //
 // Bulk execution needs a MariaDB server (10.2 or later); BulkWriter::supported says whether the
 // target connection has it. Other servers take RowWriter's multi-row INSERTs instead.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "mysql/column_batch.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
@@ -32,8 +34,11 @@ class BulkWriter {
     // True when the target server takes bulk executions.
     static bool supported(SqlConnection& target);
 
-    // Writes the rows, in as many executions as the packet limit needs. Raises SqlError when the
-    // server refuses a batch (the rows of earlier executions stay written).
+    // Writes the rows of the batch (read for the same columns), in as many executions as the
+    // packet limit needs. Raises SqlError when the server refuses an execution (the rows of
+    // earlier executions stay written).
+    void write(const ColumnBatch& batch);
+    // The same for rows of values as text (as SqlCursor::row gives them).
     void write(const std::vector<SqlRow>& rows);
 
     // Most bytes of values sent in one execution; 0 (the default) takes the server's
@@ -43,7 +48,8 @@ class BulkWriter {
 
   private:
     struct Statement;
-    void execute(const std::vector<SqlRow>& rows, std::size_t begin, std::size_t end);
+    void prepare();
+    void execute(const ColumnBatch& batch, std::size_t begin, std::size_t end);
     std::size_t batchLimit();
 
     SqlConnection& target_;

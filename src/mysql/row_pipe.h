@@ -18,30 +18,35 @@
 #include <thread>
 #include <vector>
 
+#include "mysql/column_batch.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
 
+// Rows with their values as text, as SqlCursor::row gives them.
 struct RowBatch {
     std::vector<SqlRow> rows;
     std::size_t bytes = 0;  // bytes of the values
 };
 
-class RowPipe {
+// Batch is RowBatch (rows of text values, for writing SQL text) or ColumnBatch (binary values,
+// for moving rows to another server).
+template <typename Batch>
+class BatchPipe {
   public:
     // Runs the query on the calling thread, so that its errors (a missing table, a lost
     // connection) reach the caller here, and starts reading.
-    RowPipe(SqlConnection& source, const std::string& sql, std::size_t batchBytes, std::size_t depth = 2);
+    BatchPipe(SqlConnection& source, const std::string& sql, std::size_t batchBytes, std::size_t depth = 2);
     // Stops the reader. When rows remain unread the source connection is cancelled instead of
     // being read to its end (SqlConnection::cancel), so it cannot be used afterwards.
-    ~RowPipe();
-    RowPipe(const RowPipe&) = delete;
-    RowPipe& operator=(const RowPipe&) = delete;
+    ~BatchPipe();
+    BatchPipe(const BatchPipe&) = delete;
+    BatchPipe& operator=(const BatchPipe&) = delete;
 
     const std::vector<SqlColumn>& columns() const { return columns_; }
     // The next batch (never empty); false when every row has been handed over. An error while
     // reading raises its SqlError here.
-    bool next(RowBatch& batch);
+    bool next(Batch& batch);
     // Rows handed over by next() so far.
     std::uint64_t rowsHandedOver() const { return handedOver_; }
 
@@ -55,12 +60,15 @@ class RowPipe {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<RowBatch> ready_;
+    std::deque<Batch> ready_;
     bool finished_ = false;  // the reader has read its last row or failed
     bool stop_ = false;      // the consumer wants no more rows
     std::exception_ptr error_;
     std::uint64_t handedOver_ = 0;
     std::thread reader_;
 };
+
+using RowPipe = BatchPipe<RowBatch>;
+using ColumnPipe = BatchPipe<ColumnBatch>;
 
 }  // namespace dravn

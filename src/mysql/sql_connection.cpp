@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "mysql/column_batch.h"
 #include "mysql/sql_handle.h"
 #include "mysql/sql_text.h"
 
@@ -267,23 +268,8 @@ struct SqlCursor::Impl {
             case SqlKind::DateTime:
             case SqlKind::Timestamp:
                 return FormatTemporal(times[i], c.kind, c.decimals);
-            default: {
-                unsigned long len = lengths[i];
-                if (len > buffers[i].size()) {
-                    // Longer than the buffer: fetch the whole value into a buffer of its size.
-                    buffers[i].resize(len);
-                    MYSQL_BIND b{};
-                    unsigned long got = 0;
-                    b.buffer_type = MYSQL_TYPE_BLOB;
-                    b.buffer = buffers[i].data();
-                    b.buffer_length = len;
-                    b.length = &got;
-                    if (mysql_stmt_fetch_column(stmt, &b, static_cast<unsigned>(i), 0))
-                        RaiseFrom(stmt);
-                    rebind = true;
-                }
-                return std::string(buffers[i].data(), len);
-            }
+            default:
+                return std::string(bytesOf(i));
         }
     }
 
@@ -298,6 +284,80 @@ struct SqlCursor::Impl {
         row.resize(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
             row[i] = valueOf(i);
+        return true;
+    }
+
+    // The current value of column i as bytes, fetched whole when it is longer than its buffer.
+    std::string_view bytesOf(size_t i) {
+        unsigned long len = lengths[i];
+        if (len > buffers[i].size()) {
+            buffers[i].resize(len);
+            MYSQL_BIND b{};
+            unsigned long got = 0;
+            b.buffer_type = MYSQL_TYPE_BLOB;
+            b.buffer = buffers[i].data();
+            b.buffer_length = len;
+            b.length = &got;
+            if (mysql_stmt_fetch_column(stmt, &b, static_cast<unsigned>(i), 0))
+                RaiseFrom(stmt);
+            rebind = true;
+        }
+        return std::string_view(buffers[i].data(), len);
+    }
+
+    bool fetchInto(ColumnBatch& batch) {
+        if (!stmt)
+            throw SqlError(0, "HY000", "Rader kan berre flyttast i binær form frå ein førebudd spørjing");
+        if (rebind)
+            bindResults();
+        int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA)
+            return false;
+        if (rc == 1)
+            RaiseFrom(stmt);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            ColumnValues& v = batch.values[i];
+            const bool null = nulls[i] || columns[i].kind == SqlKind::Null;
+            v.nulls.push_back(null ? 1 : 0);
+            switch (v.form) {
+                case ValueForm::Integer:
+                    v.integers.push_back(null ? 0 : ints[i]);
+                    batch.bytes += 8;
+                    break;
+                case ValueForm::Float:
+                    v.floats.push_back(null ? 0 : floats[i]);
+                    batch.bytes += 4;
+                    break;
+                case ValueForm::Double:
+                    v.doubles.push_back(null ? 0 : doubles[i]);
+                    batch.bytes += 8;
+                    break;
+                case ValueForm::Time: {
+                    SqlTime t;
+                    if (!null) {
+                        const MYSQL_TIME& m = times[i];
+                        t = {m.year, m.month, m.day, m.hour, m.minute, m.second, m.second_part, m.neg != 0};
+                        if (columns[i].kind == SqlKind::Time) {
+                            // Hours of a TIME run past 24; the days field is not used for them.
+                            t.hour += 24 * t.day;
+                            t.day = 0;
+                        }
+                    }
+                    v.times.push_back(t);
+                    batch.bytes += 12;
+                    break;
+                }
+                case ValueForm::Bytes:
+                case ValueForm::Text: {
+                    std::string_view value = null ? std::string_view() : bytesOf(i);
+                    v.bytes.append(value);
+                    v.lengths.push_back(static_cast<unsigned long>(value.size()));
+                    batch.bytes += value.size();
+                    break;
+                }
+            }
+        }
+        ++batch.rows;
         return true;
     }
 
@@ -338,6 +398,19 @@ const SqlRow& SqlCursor::row() const {
 
 SqlRow SqlCursor::takeRow() {
     return std::move(impl_->row);
+}
+
+bool SqlCursor::fetchInto(ColumnBatch& batch) {
+    Impl& d = *impl_;
+    if (d.done)
+        return false;
+    if (d.fetchInto(batch)) {
+        ++d.count;
+        return true;
+    }
+    d.row.clear();
+    d.release();
+    return false;
 }
 
 std::uint64_t SqlCursor::rowCount() const {
@@ -703,6 +776,12 @@ void SqlConnection::cancel() {
         setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     mariadb_cancel(handle_->mysql);
+}
+
+void SqlConnection::setCharacterSet(const std::string& name) {
+    requireOpen();
+    if (mysql_set_character_set(handle_->mysql, name.c_str()))
+        raise();
 }
 
 void SqlConnection::setSessionForRowCopy() {

@@ -110,6 +110,8 @@ TEST_F(LocalCopy, CopiesExactlyWithTheWorkstationInAnotherTimeZone) {
     local.admin().execute("INSERT INTO accounts (id, utf) VALUES (1, 'eldre'), (77, 'berre lokal')");
     local.admin().execute(test::ExactRowsTable("orders"));
     local.admin().execute("ALTER TABLE orders ADD COLUMN local_only VARCHAR(10) DEFAULT 'lokal'");
+    // A text column in another character set locally: its texts are converted, not copied as bytes.
+    local.admin().execute("ALTER TABLE orders MODIFY lat VARCHAR(300) CHARACTER SET utf8mb4");
     test::ServerTimeZone zone(WorkstationRoot(), "+05:00");
 
     auto op = plan(source, {"orders", "v", "notes", "accounts"});
@@ -124,8 +126,14 @@ TEST_F(LocalCopy, CopiesExactlyWithTheWorkstationInAnotherTimeZone) {
     EXPECT_EQ(result.notes, (std::vector<std::string>{OutsideSchemaNote("v"), OutsideSchemaNote("notes")}));
     EXPECT_EQ(result.summary, "Kopierte tabellar til den lokale serveren: orders, accounts");
     EXPECT_EQ(test::Checksum(local.admin(), "accounts"), test::Checksum(remote, "accounts"));
-    for (const char* table : {"accounts", "orders"})
-        EXPECT_EQ(test::Fingerprint(local.admin(), table), test::Fingerprint(remote, table)) << table;
+    EXPECT_EQ(test::Fingerprint(local.admin(), "accounts"), test::Fingerprint(remote, "accounts"));
+    const std::string ordersValues =
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(HEX(CONVERT(lat USING utf8mb4)), 'N'), "
+        "IFNULL(HEX(utf), 'N'),"
+        " IFNULL(HEX(blb), 'N'), IFNULL(CAST(f AS DOUBLE), 'N'), IFNULL(dtm, 'N'), IFNULL(tm, 'N')) ORDER BY "
+        "id)"
+        " FROM orders";
+    EXPECT_EQ(local.admin().queryValue(ordersValues), remote.queryValue(ordersValues));
     EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(DISTINCT local_only) FROM orders"), "lokal");
     // The local table keeps its own columns: local_only stays, remote_only does not come.
     std::vector<std::string> localColumns = remote.fieldNames("orders");
