@@ -2,11 +2,11 @@
 // server, each checked with CHECKSUM TABLE against the source:
 //   text        RowWriter multi-row INSERTs, read and write taking turns on one thread
 //   text+pipe   the same, the read running ahead on its own thread (RowPipe)
-//   bulk        BulkWriter: bulk execution of one prepared INSERT with arrays of binary values
-//   bulk+pipe   the same with the read running ahead
 //   infile+pipe LOAD DATA LOCAL INFILE fed from memory through the client's infile callbacks
-//   columns+pipe      bulk execution fed with the binary values of the read, held column by column
-//                     (ColumnPipe), never turned into text
+//   columns     BulkWriter: bulk execution of one prepared INSERT with arrays of the binary values
+//               of the read, held column by column and never turned into text; read and write
+//               taking turns on one thread
+//   columns+pipe      the same with the read running ahead (ColumnPipe)
 //   columns+pipe+raw  the same with texts as the bytes their columns hold (character set binary on
 //                     both connections): the route the copy operation takes when both tables use
 //                     the same character sets
@@ -58,7 +58,8 @@ ConnectOptions Workstation(const std::string& database) {
     return o;
 }
 
-constexpr std::size_t kBatch = 4u << 20;
+// As the copy operation reads (kRowBatchBytes).
+constexpr std::size_t kBatch = 1u << 20;
 
 std::string Checksum(SqlConnection& c, const std::string& table) {
     return c.queryAll("CHECKSUM TABLE " + QuoteIdentifier(table)).rows.at(0).at(1).value_or("NULL");
@@ -215,19 +216,13 @@ Result Route(const std::string& route, SqlConnection& source, SqlConnection& tar
         }
         return r;
     }
-    if (route == "text+pipe" || route == "bulk+pipe") {
+    if (route == "text+pipe") {
         RowPipe pipe(source, select, kBatch);
-        std::vector<SqlColumn> cols = pipe.columns();
-        BulkWriter bulk(target, beside, cols);
-        RowWriter text(target, beside, cols);
+        RowWriter text(target, beside, pipe.columns());
         RowBatch batch;
         while (pipe.next(batch)) {
-            if (route == "bulk+pipe") {
-                bulk.write(batch.rows);
-            } else {
-                for (const SqlRow& row : batch.rows)
-                    text.append(row);
-            }
+            for (const SqlRow& row : batch.rows)
+                text.append(row);
             r.rows += batch.rows.size();
             r.bytes += batch.bytes;
         }
@@ -236,32 +231,29 @@ Result Route(const std::string& route, SqlConnection& source, SqlConnection& tar
     }
     // One thread: read a batch, write it, read the next.
     SqlCursor cursor = source.query(select, Fetch::Streamed);
-    BulkWriter bulk(target, beside, cursor.columns());
-    RowWriter text(target, beside, cursor.columns());
-    std::vector<SqlRow> rows;
-    std::uint64_t bytes = 0;
-    auto flush = [&] {
-        if (route == "bulk")
-            bulk.write(rows);
-        else
-            text.flush();
-        r.bytes += bytes;
-        rows.clear();
-        bytes = 0;
-    };
-    while (cursor.next()) {
-        SqlRow row = cursor.takeRow();
-        for (const SqlValue& v : row)
-            bytes += v ? v->size() : 0;
-        ++r.rows;
-        if (route == "bulk")
-            rows.push_back(std::move(row));
-        else
-            text.append(row);
-        if (bytes >= kBatch)
-            flush();
+    if (route == "columns") {
+        BulkWriter bulk(target, beside, cursor.columns());
+        ColumnBatch batch;
+        batch.reset(cursor.columns());
+        for (bool more = true; more;) {
+            more = cursor.fetchInto(batch);
+            if (batch.bytes >= kBatch || (!more && batch.rows)) {
+                bulk.write(batch);
+                r.rows += batch.rows;
+                r.bytes += batch.bytes;
+                batch.reset(cursor.columns());
+            }
+        }
+        return r;
     }
-    flush();
+    RowWriter text(target, beside, cursor.columns());
+    while (cursor.next()) {
+        ++r.rows;
+        for (const SqlValue& v : cursor.row())
+            r.bytes += v ? v->size() : 0;
+        text.append(cursor.row());
+    }
+    text.flush();
     return r;
 }
 
@@ -276,8 +268,7 @@ int main(int argc, char** argv) {
     const std::string table = argv[2];
     std::vector<std::string> routes(argv + 3, argv + argc);
     if (routes.empty())
-        routes = {"text",         "text+pipe",        "bulk", "bulk+pipe", "infile+pipe",
-                  "columns+pipe", "columns+pipe+raw", "floor"};
+        routes = {"text", "text+pipe", "infile+pipe", "columns", "columns+pipe", "columns+pipe+raw", "floor"};
     try {
         SqlConnection check;
         check.open(Company(database));
@@ -304,7 +295,7 @@ int main(int argc, char** argv) {
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::string sum = Checksum(target, beside);
             target.execute("DROP TABLE " + QuoteIdentifier(beside));
-            std::printf("route %-12s %-14s %7.2f s", route.c_str(), table.c_str(), seconds);
+            std::printf("route %-17s %-14s %7.2f s", route.c_str(), table.c_str(), seconds);
             if (!floor)
                 std::printf("  %8.0f rows/s %7.1f MB/s", r.rows / seconds, r.bytes / 1e6 / seconds);
             std::printf("  %s\n", sum == expected ? "checksum equal" : "CHECKSUM DIFFERS");

@@ -43,7 +43,7 @@ std::string JoinNames(const std::vector<std::string>& names);
 
 // Bytes of row values handed over at a time while a table is read; the reading and the writing
 // side each hold a few such batches at most.
-inline constexpr std::size_t kRowBatchBytes = 4u << 20;
+inline constexpr std::size_t kRowBatchBytes = 1u << 20;
 
 // Runs `work` for one table. A server or file error that ends it is raised again with the table
 // named first ("Tabellen orders: " + the error's text), keeping the server's error number; a stop

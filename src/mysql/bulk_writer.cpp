@@ -1,7 +1,6 @@
 #include "mysql/bulk_writer.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "mysql/sql_handle.h"
 #include "mysql/sql_text.h"
@@ -9,58 +8,6 @@
 namespace dravn {
 
 namespace {
-
-template <typename T>
-T Parse(const SqlColumn& column, const std::string& value) {
-    T number{};
-    auto r = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-        throw SqlError(0, "HY000", "Verdien '" + value + "' i kolonnen " + column.name + " er ikkje eit tal");
-    return number;
-}
-
-// "yyyy-mm-dd", "[-]h:mm:ss[.f]" or "yyyy-mm-dd hh:mm:ss[.f]" as SqlRow holds them.
-SqlTime ParseTime(const SqlColumn& column, const std::string& value) {
-    SqlTime t;
-    unsigned long fraction = 0;
-    int digits = 0;
-    const char* p = value.c_str();
-    auto number = [&p]() {
-        unsigned long n = 0;
-        while (*p >= '0' && *p <= '9')
-            n = n * 10 + static_cast<unsigned long>(*p++ - '0');
-        return n;
-    };
-    if (column.kind == SqlKind::Time) {
-        if (*p == '-') {
-            t.negative = true;
-            ++p;
-        }
-    } else {
-        t.year = number();
-        ++p;
-        t.month = number();
-        ++p;
-        t.day = number();
-        if (column.kind == SqlKind::Date)
-            return t;
-        ++p;
-    }
-    t.hour = number();
-    ++p;
-    t.minute = number();
-    ++p;
-    t.second = number();
-    if (*p == '.') {
-        ++p;
-        for (; *p >= '0' && *p <= '9'; ++p, ++digits)
-            fraction = fraction * 10 + static_cast<unsigned long>(*p - '0');
-        for (; digits < 6; ++digits)
-            fraction *= 10;
-    }
-    t.secondPart = fraction;
-    return t;
-}
 
 // Bytes a row adds to an execution: its values and about the protocol's overhead per value.
 std::size_t RowBytes(const ColumnBatch& batch, std::size_t row) {
@@ -121,47 +68,6 @@ std::size_t BulkWriter::batchLimit() {
         batchLimit_ = static_cast<std::size_t>(std::min<std::uint64_t>(limit, 16u << 20));
     }
     return batchLimit_;
-}
-
-void BulkWriter::write(const std::vector<SqlRow>& rows) {
-    ColumnBatch batch;
-    batch.reset(columns_);
-    for (const SqlRow& row : rows) {
-        if (row.size() != columns_.size())
-            throw SqlError(0, "HY000",
-                           "Rada har " + std::to_string(row.size()) + " verdiar, tabellen " + table_ + " " +
-                               std::to_string(columns_.size()) + " kolonnar");
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            ColumnValues& v = batch.values[c];
-            const SqlColumn& column = columns_[c];
-            const SqlValue& value = row[c];
-            v.nulls.push_back(value ? 0 : 1);
-            switch (v.form) {
-                case ValueForm::Integer:
-                    v.integers.push_back(!value              ? 0
-                                         : column.isUnsigned ? static_cast<long long>(
-                                                                   Parse<unsigned long long>(column, *value))
-                                                             : Parse<long long>(column, *value));
-                    break;
-                case ValueForm::Float:
-                    v.floats.push_back(value ? Parse<float>(column, *value) : 0);
-                    break;
-                case ValueForm::Double:
-                    v.doubles.push_back(value ? Parse<double>(column, *value) : 0);
-                    break;
-                case ValueForm::Time:
-                    v.times.push_back(value ? ParseTime(column, *value) : SqlTime{});
-                    break;
-                case ValueForm::Bytes:
-                case ValueForm::Text:
-                    v.bytes += value.value_or(std::string());
-                    v.lengths.push_back(value ? static_cast<unsigned long>(value->size()) : 0);
-                    break;
-            }
-        }
-        ++batch.rows;
-    }
-    write(batch);
 }
 
 void BulkWriter::write(const ColumnBatch& batch) {

@@ -38,8 +38,6 @@ class BulkWriter {
     // packet limit needs. Raises SqlError when the server refuses an execution (the rows of
     // earlier executions stay written).
     void write(const ColumnBatch& batch);
-    // The same for rows of values as text (as SqlCursor::row gives them).
-    void write(const std::vector<SqlRow>& rows);
 
     // Most bytes of values sent in one execution; 0 (the default) takes the server's
     // max_allowed_packet less a margin, at most 16 MiB.
