@@ -20,6 +20,7 @@
 #include "windows/qt_user_interaction.h"
 #include "windows/reg_text.h"
 #include "windows/window_context.h"
+#include "windows/window_picker.h"
 
 int main(int argc, char** argv) {
     // The platform's application object comes first: the start reads the monitors through it.
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     };
 
     dravn::WindowContext windows(foundation);
+    windows.showWindowPicker = [&windows](QWidget& window) { dravn::ShowWindowPicker(windows, window); };
     ui.Attach(windows);
     ui.SetTerminateCallback([&](int) { endOfRun(); });
     app.SetUserInteraction(&ui);

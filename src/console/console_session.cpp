@@ -12,6 +12,7 @@ RunSqlFn SessionRunSQL(Session& session) {
 
 TableState RefreshTableState(Session& session, const std::vector<std::string>& dravnTables) {
     TableState state = RefreshTableState(session.DatabaseConnection, dravnTables);
+    // The one place where the refresh's rule sets the session's document flags.
     session.DocumentsInBlobTable = state.DocumentsInBlobTable;
     session.DocumentBlobsSplit = state.DocumentBlobsSplit;
     return state;
@@ -30,15 +31,6 @@ bool CreateCompanyDatabase(Session& session, const SchemaScript& script, UserInt
 bool DropCompanyDatabase(Session& session, UserInteraction& ui, const std::string& name,
                          const std::function<void()>& loadDatabaseList) {
     return DropCompanyDatabase(session.DatabaseConnection, ui, name, loadDatabaseList);
-}
-
-bool CreateTableFromScript(Session& session, const SchemaScript& script, const std::string& table) {
-    return CreateTableFromScript(script, SessionRunSQL(session), table);
-}
-
-std::vector<std::string> AddMissingColumns(Session& session, const SchemaScript& script,
-                                           const std::string& table) {
-    return AddMissingColumns(session.DatabaseConnection, script, SessionRunSQL(session), table);
 }
 
 std::vector<std::string> UpgradeTables(Session& session, const SchemaScript& script, UserInteraction& ui,

@@ -18,8 +18,15 @@ class SqlConnection;
 class SchemaScript;
 class UserInteraction;
 
-// "Ugyldig databasenamn: " + name + ". Bruk berre bokstavar, siffer, _ og $."
+// What is wrong with a typed database name, as one sentence; empty for a plain identifier
+// (1 to 64 characters from A-Z, a-z, 0-9, "_" and "$", not digits only).
+std::string DatabaseNameProblem(std::string_view name);
+// "Ugyldig databasenamn: " + name + ". " + the problem.
 std::string InvalidDatabaseNameMessage(std::string_view name);
+// The refusal of the server's own databases (mysql, information_schema, performance_schema, sys).
+std::string SystemDatabaseMessage(std::string_view name);
+// The message for a creation whose name the server already holds.
+std::string DatabaseExistsMessage(std::string_view name);
 
 // The create button is offered when the typed text is not empty and not a listed database
 // (letter case ignored).
@@ -32,9 +39,11 @@ bool OfferDatabaseCreation(std::string_view text, const std::vector<std::string>
 //  4. refreshTableState();
 //  5. RunSQL with the seed row of `groups` (group 100, "Brukere").
 // A name that is not a plain identifier (IsPlainIdentifier: A-Z, a-z, 0-9, "_", "$", not digits
-// only) is refused with InvalidDatabaseNameMessage and nothing is sent; the result is then false. A server
-// error ends the steps at the failing statement and reaches the caller as SqlError; what was created before
-// stays.
+// only) is refused with InvalidDatabaseNameMessage, and a name of the server's own databases with
+// SystemDatabaseMessage; nothing is sent and the result is false. A name the server already holds
+// (perhaps under a letter case the list does not show) ends at step 1 with DatabaseExistsMessage
+// and false. Any other server error ends the steps at the failing statement and reaches the caller
+// as SqlError; what was created before stays.
 bool CreateCompanyDatabase(SqlConnection& db, const SchemaScript& script, const RunSqlFn& RunSQL,
                            UserInteraction& ui, const std::string& name,
                            const std::function<void()>& refreshTableState);
@@ -46,7 +55,8 @@ inline constexpr const char* kSeedGroupsRow =
 // Removing a database: asks "Vil du virkelig slette heile databasa " + name + "?" (preset no)
 // and on yes runs "DROP DATABASE " + name on the connection (not logged). Then, whatever the
 // answer, loadDatabaseList(). A name that is not a plain identifier is refused with
-// InvalidDatabaseNameMessage before the question; nothing is asked or sent and the list is kept.
+// InvalidDatabaseNameMessage, and the server's own databases with SystemDatabaseMessage, before
+// the question; nothing is asked or sent and the list is kept.
 // A failing DROP reaches the caller as SqlError and the list is not reloaded.
 // Returns true when the database was dropped.
 bool DropCompanyDatabase(SqlConnection& db, UserInteraction& ui, const std::string& name,

@@ -24,12 +24,18 @@ bool ListContains(const std::vector<CheckedName>& list, std::string_view name) {
                        [&](const CheckedName& item) { return SameTextIgnoringCase(item.name, name); });
 }
 
+DocumentStorage DocumentStorageOfTables(const std::vector<std::string>& documentFields,
+                                        const std::vector<std::string>& tables) {
+    return {!ListContains(documentFields, "document_data"), ListContains(tables, "document_blob_1")};
+}
+
 TableState ComputeTableState(std::vector<std::string> documentFields, const std::vector<std::string>& tables,
                              const std::vector<std::string>& dravnTables) {
     TableState state;
+    const DocumentStorage storage = DocumentStorageOfTables(documentFields, tables);
     state.FieldList = std::move(documentFields);
-    state.DocumentsInBlobTable = !ListContains(state.FieldList, "document_data");
-    state.DocumentBlobsSplit = ListContains(tables, "document_blob_1");
+    state.DocumentsInBlobTable = storage.InBlobTable;
+    state.DocumentBlobsSplit = storage.BlobsSplit;
     state.TableCombo = tables;
     for (const std::string& name : dravnTables)
         state.DravnTables.push_back({name, ListContains(tables, name)});
@@ -45,7 +51,9 @@ TableState ComputeTableState(std::vector<std::string> documentFields, const std:
 
 TableState RefreshTableState(SqlConnection& db, const std::vector<std::string>& dravnTables) {
     std::vector<std::string> fields = db.fieldNames("document");
-    return ComputeTableState(std::move(fields), db.tableNames(), dravnTables);
+    TableState state = ComputeTableState(std::move(fields), db.tableNames(), dravnTables);
+    state.Database = db.currentDatabase();
+    return state;
 }
 
 bool IsSystemDatabase(std::string_view name) {

@@ -18,7 +18,21 @@ struct CheckedName {
     bool operator==(const CheckedName&) const = default;
 };
 
+// How a database stores the documents' contents, as the table-state refresh sees it. The refresh
+// sets the two flags independently of each other: a database with `document_blob_1` whose
+// `document` still holds `document_data` shows both conversions' states as they are. (The rule at
+// connect, Session::DetectDocumentStorage, differs on purpose: there the split counts only when
+// the contents have left `document`.)
+struct DocumentStorage {
+    bool InBlobTable = false;  // `document` has no column `document_data`
+    bool BlobsSplit = false;   // the database has the table `document_blob_1`
+};
+DocumentStorage DocumentStorageOfTables(const std::vector<std::string>& documentFields,
+                                        const std::vector<std::string>& tables);
+
 struct TableState {
+    // The current database, empty when none is chosen.
+    std::string Database;
     // Column names of the table `document` (empty when there is none): the browser's FieldList.
     std::vector<std::string> FieldList;
     // `document` has no column `document_data`: the contents live in `document_blob`.
@@ -36,8 +50,8 @@ struct TableState {
     std::vector<std::string> TableCombo;
 };
 
-// Reads the table state of the connection's current database. dravnTables are the schema's
-// table names in list order.
+// Reads the table state of the connection's current database (empty lists when none is chosen).
+// dravnTables are the schema's table names in list order.
 TableState RefreshTableState(SqlConnection& db, const std::vector<std::string>& dravnTables);
 
 // The same computed from what the server reported: the columns of `document` and the tables and

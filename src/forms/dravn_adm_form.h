@@ -1,38 +1,42 @@
-// TDravnAdmForm: the console's main window. It connects to the database server (through the logon
-// window), lists the server's databases, makes the chosen company database current and keeps the
-// table lists of that database, which the tabs work on. Its tabs, in order: Server, Database,
-// Brukarar, Tabellar, Sikkerheitskopiering, Replikering, Vedlikehald, Datatabell and
-// SQL CREATE CODE.
+// TDravnAdmForm: the console's main window. It keeps the frame, the header with the session panel
+// (user, server, database and the status lamp), the tab control, the links panel and the connect
+// cycle's display, and routes two events to its pages: the database changed (with the table state)
+// and a page was entered. Each tab is a page class of its own (forms/*_page.h). Long operations
+// run on the window's OperationRunner and show themselves in its operation panel.
 //
 // Server errors raised inside a handler are not caught here: the handler stops at the failing
 // statement, the application's central handler shows the server's text, and the window keeps the
-// state it reached.
+// state it reached. A lost connection is the exception: the central handler hands it to
+// ConnectionLost, which turns the lamp red and offers to connect again.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/table_state.h"
 #include "forms/forms_context.h"
-#include "mysql/sql_connection.h"
-#include "mysql/sql_query.h"
+#include "forms/page.h"
+#include "mysql/sql_error.h"
 #include "schema/catalogue.h"
 #include "windows/dialog_sizeable.h"
 
-class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 class QTabWidget;
-class QTableWidget;
 
 namespace dravn {
+
+class TServerPage;
+class TDatabasePage;
+class TUsersPage;
+class TTablesPage;
+class TBackupPage;
+class TReplicatePage;
+class TMaintenancePage;
+class TBrowserPage;
+class TSchemaPage;
 
 // The status lamp of the session panel: a small filled circle in its brush colour.
 class TShape : public QWidget {
@@ -49,7 +53,7 @@ class TShape : public QWidget {
     QColor brush_ = QColor(128, 128, 128);
 };
 
-class TDravnAdmForm : public TDialogSizeableForm {
+class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     Q_OBJECT
   public:
     explicit TDravnAdmForm(FormsContext& forms, QWidget* parent = nullptr);
@@ -61,47 +65,39 @@ class TDravnAdmForm : public TDialogSizeableForm {
 
     // ---- Handlers and routines, named after their controls and events -------------------
     void ServerButtonClick();
-    void ShowSessionLabels();
-    void LoadDatabaseList();
-    void ShowSystemDatabasesClick();
-    // True when the items of eDatabase hold the name (letter case ignored).
-    bool DatabaseListed(const std::string& name) const;
-    // The drop-down list of eDatabase closed with the item at index chosen.
-    void eDatabaseCloseUp(int index);
-    void eDatabaseChange();
-    void RefreshTableState();
+    void ShowSessionLabels() override;
+    void RefreshTableState() override;
+    // Runs before every change of tab; the change is always allowed and never needs the server.
     void PageControl1Changing();
     void Button1Click();
-    void CreateDatabaseButtonClick();
-    void Label1DblClick();
-    void DropDatabaseButtonClick();
-    void CreateTableButtonClick();
-    void ServerTablesDblClick();
     void Image1Click();
     void Image2Click();
     void Image3Click();
     void Image4Click();
+    // The window's connection was found broken (the server restarted, the idle time-out passed,
+    // the connection was killed): the lamp turns red, and the user is told and offered to connect
+    // again.
+    void ConnectionLost(const SqlError& error);
 
-    // Item texts of a list, in list order, and the checked ones.
-    static std::vector<std::string> ItemTexts(const QListWidget* list);
-    static std::vector<std::string> CheckedTexts(const QListWidget* list);
-    std::vector<std::string> DatabaseItems() const;
+    // ---- PageHost --------------------------------------------------------------------------
+    FormsContext& Forms() override { return forms_; }
+    const SchemaScript& Script() const override { return script_; }
+    const std::vector<std::string>& DravnTables() const override { return dravnTables_; }
+    const TableState& CurrentTableState() const override { return tableState_; }
+    void SelectNextPage() override;
+    void ShowFieldList(const std::vector<std::string>& names) override;
+    OperationRunner& Runner() override { return *runner_; }
+    OperationView& StandardOperationView() override;
+    ConnectOptions OperationConnectOptions() override;
+
+    // The version line of the bottom panel.
+    static std::string VersionText();
 
     // The web pages of the links panel.
     static constexpr const char* MariaDbDownloadPage = "https://mariadb.org/download/";
     static constexpr const char* MySqlDownloadPage = "https://dev.mysql.com/downloads/mysql/";
     static constexpr const char* MakerWebSite = "https://www.brenmoto.no/";
     static constexpr const char* MonitorPage = "https://mariadb.com/kb/en/general-query-log/";
-
-    // ---- Non-visual components -----------------------------------------------------------
-    SqlQuery MyQuery;
-    SqlQuery UserQuery;
-    SqlQuery DocQuery;
-    SqlQuery TestQuery;
-    // The second connection, to the workstation's own server; its password is asked each time
-    // it connects.
-    SqlConnection LocalConnection;
-    ConnectOptions LocalConnectionSettings;
 
     // ---- Controls --------------------------------------------------------------------------
     QFrame* Panel11 = nullptr;
@@ -110,95 +106,17 @@ class TDravnAdmForm : public TDialogSizeableForm {
     TShape* ServerShape = nullptr;
     QLabel* VersionLabel = nullptr;
     QTabWidget* PageControl1 = nullptr;
+    TOperationPanel* OperationPanel = nullptr;
 
-    QWidget* ServerTab = nullptr;
-    QPushButton* ServerButton = nullptr;
-
-    QWidget* DatabaseTab = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label9 = nullptr;
-    QComboBox* eDatabase = nullptr;
-    QPushButton* CreateDatabaseButton = nullptr;
-    QPushButton* DropDatabaseButton = nullptr;
-    QPushButton* Button1 = nullptr;
-    QCheckBox* ShowSystemDatabases = nullptr;
-
-    QWidget* UserTab = nullptr;
-    QFrame* Panel7 = nullptr;
-    QLineEdit* eRealname = nullptr;
-    QLineEdit* eEmail = nullptr;
-    QLineEdit* eInitials = nullptr;
-    QLineEdit* eUser = nullptr;
-    QLineEdit* ePasswd = nullptr;
-    QPushButton* CreateUserButton = nullptr;
-    QCheckBox* ServerUser = nullptr;
-    QFrame* Panel8 = nullptr;
-    QTableWidget* DBGrid2 = nullptr;
-    QFrame* UserButtonPanel = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-
-    QWidget* TabSheet2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QListWidget* DravnTables = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label3 = nullptr;
-    QListWidget* ServerTables = nullptr;
-    QLabel* Label12 = nullptr;
-    QPushButton* CreateTableButton = nullptr;
-    QLabel* Label10 = nullptr;
-    QPushButton* BigBlobButton = nullptr;
-    QLabel* BigBlobText = nullptr;
-    QLabel* BigBlobLabel = nullptr;
-    QPushButton* SplitBlobButton = nullptr;
-    QLabel* SplitBlobText = nullptr;
-    QLabel* SplitBlobLabel = nullptr;
-    QLabel* Label13 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QLabel* Label28 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-
-    QWidget* TabSheet1 = nullptr;
-    QLabel* Label14 = nullptr;
-    QListWidget* BackupTables = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* CopyTablesOnServerButton = nullptr;
-    QPushButton* RemoveBackupButton = nullptr;
-    QPushButton* CopyTablesToDiskButton = nullptr;
-    QPushButton* CopyToLocalServer = nullptr;
-
-    QWidget* Replicate = nullptr;
-    QLineEdit* RemoteReplServer = nullptr;
-    QLineEdit* RemoteReplDatabase = nullptr;
-    QLineEdit* LocalReplServer = nullptr;
-    QLineEdit* LocalReplDatabase = nullptr;
-    QPushButton* ReplicateButton = nullptr;
-    QCheckBox* ReplBlob = nullptr;
-    QFrame* ProgressPanel = nullptr;
-    QLabel* TableLabel = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* IDLabel = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-
-    QWidget* TabSheet3 = nullptr;
-    QPushButton* SpeedButton2 = nullptr;
-    QPushButton* SpeedButton4 = nullptr;
-    QPushButton* SpeedButton5 = nullptr;
-    QLineEdit* eRepairTable = nullptr;
-    QCheckBox* NoBlobOpt = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
-
-    QWidget* TabSheet4 = nullptr;
-    QLineEdit* SelectEdit = nullptr;
-    QComboBox* TableCombo = nullptr;
-    QLineEdit* WhereEdit = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QListWidget* FieldList = nullptr;
-    QPushButton* AddFieldButton = nullptr;
-    QTableWidget* DBGrid1 = nullptr;
-
-    QWidget* TabSheet7 = nullptr;
-    QPlainTextEdit* SQLCreateMemo = nullptr;
+    TServerPage* ServerPage = nullptr;
+    TDatabasePage* DatabasePage = nullptr;
+    TUsersPage* UsersPage = nullptr;
+    TTablesPage* TablesPage = nullptr;
+    TBackupPage* BackupPage = nullptr;
+    TReplicatePage* ReplicatePage = nullptr;
+    TMaintenancePage* MaintenancePage = nullptr;
+    TBrowserPage* BrowserPage = nullptr;
+    TSchemaPage* SchemaPage = nullptr;
 
     QFrame* Panel14 = nullptr;
     TImage* Image1 = nullptr;
@@ -219,29 +137,21 @@ class TDravnAdmForm : public TDialogSizeableForm {
     void FormShow() override;
     void FormClose() override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildHeader();
-    void BuildServerTab();
-    void BuildDatabaseTab();
-    void BuildUserTab();
-    void BuildTablesTab();
-    void BuildBackupTab();
-    void BuildReplicateTab();
-    void BuildMaintenanceTab();
-    void BuildBrowserTab();
-    void BuildSchemaTab();
     void BuildLinksPanel();
+    std::vector<TPage*> Pages() const;
     // Makes the page current; PageControl1Changing runs first.
     void ActivatePage(int index);
-    // The next visible tab after the current one (the first after the last).
-    void SelectNextPage();
-    void FillFieldList(const std::vector<std::string>& names);
-    bool RunSQL(const std::string& statement);
+    // The lamp and the button after a failed or lost connection.
+    void ShowFailedConnection();
 
     FormsContext& forms_;
     SchemaScript script_;
+    std::vector<std::string> dravnTables_;
+    TableState tableState_;
+    std::unique_ptr<OperationRunner> runner_;
     // Set while a change of tab has already run PageControl1Changing.
     bool changingDone_ = false;
 };

@@ -15,8 +15,10 @@
 #include "forms/pictures.h"
 #include "foundation/cleanup.h"
 #include "foundation/text_date.h"
+#include "foundation/version.h"
 #include "session/session.h"
 #include "windows/reg_text.h"
+#include "windows/widget_kit.h"
 #include "windows/window_placement.h"
 
 namespace dravn {
@@ -31,7 +33,6 @@ constexpr int kPanel2Height = 122;
 constexpr int kPanel1Height = 80;
 constexpr int kBottomPanelHeight = 51;
 
-constexpr const char* kVersionText = "Versjon 11.69-3361  24.11.2026";
 constexpr const char* kMakerNotice = "Copyright © Brenmoto AS 2001-";
 constexpr const char* kEmailList = "PersonalEmailList";
 
@@ -41,21 +42,6 @@ QFrame* MakePanel(const QString& name, int height, QWidget* parent) {
     panel->setFrameShape(QFrame::NoFrame);
     panel->setFixedHeight(height);
     return panel;
-}
-
-QLineEdit* MakeEdit(const QString& name, QWidget* parent, bool secret = false) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMinimumHeight(32);
-    if (secret)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
 }
 
 // An underlined text that reacts to a click, like a web link.
@@ -69,14 +55,6 @@ TImage* MakeLink(const QString& name, const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
     link->setPalette(p);
     return link;
-}
-
-// A label above its edit, the pair added to the layout.
-void AddLabelled(QVBoxLayout* layout, QLabel* label, QWidget* edit) {
-    label->setBuddy(edit);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addSpacing(6);
 }
 
 QVBoxLayout* PanelLayout(QFrame* panel) {
@@ -152,10 +130,10 @@ TLogonForm::TLogonForm(FormsContext& forms, QWidget* parent)
         ServerUser = MakeEdit("ServerUser", ServerPanel);
         ServerPasswordLabel = MakeLabel("ServerPasswordLabel", "Passord:", ServerPanel);
         ServerPassword = MakeEdit("ServerPassword", ServerPanel, true);
-        AddLabelled(layout, ServerLabel, Server);
-        AddLabelled(layout, DatabaseLabel, Database);
-        AddLabelled(layout, ServerUserLabel, ServerUser);
-        AddLabelled(layout, ServerPasswordLabel, ServerPassword);
+        AddLabelled(layout, ServerLabel, Server, 6);
+        AddLabelled(layout, DatabaseLabel, Database, 6);
+        AddLabelled(layout, ServerUserLabel, ServerUser, 6);
+        AddLabelled(layout, ServerPasswordLabel, ServerPassword, 6);
         layout->addStretch(1);
     }
     client->addWidget(ServerPanel);
@@ -167,7 +145,7 @@ TLogonForm::TLogonForm(FormsContext& forms, QWidget* parent)
         layout->setContentsMargins(90, 30, 90, 6);
         RFIDkodeLabel = MakeLabel("RFIDkodeLabel", "Kortkode:", RFIDPanel);
         RFIDkode = MakeEdit("RFIDkode", RFIDPanel, true);
-        AddLabelled(layout, RFIDkodeLabel, RFIDkode);
+        AddLabelled(layout, RFIDkodeLabel, RFIDkode, 6);
         layout->addStretch(1);
     }
     client->addWidget(RFIDPanel);
@@ -248,7 +226,7 @@ TLogonForm::TLogonForm(FormsContext& forms, QWidget* parent)
         QPalette grey = BottomPanel->palette();
         grey.setColor(QPalette::WindowText, QColor(96, 96, 80));
         BottomPanel->setPalette(grey);
-        VersjonLabel = MakeLabel("VersjonLabel", kVersionText, BottomPanel);
+        VersjonLabel = MakeLabel("VersjonLabel", Q(version::LogonText()), BottomPanel);
         NoticeLabel = MakeLabel("NoticeLabel", kMakerNotice, BottomPanel);
         Label3 = MakeLabel("Label3", "Brenmoto", BottomPanel);
         pLabel = MakeLabel("pLabel", "64 bits", BottomPanel);
@@ -356,7 +334,7 @@ void TLogonForm::FormShow() {
     Label1->setText("E-postadresse:");
     userpasswordLabel->setText("Passord:");
     SaveLogon->setText("Lagre pålogging");
-    VersjonLabel->setText(kVersionText);
+    VersjonLabel->setText(Q(version::LogonText()));
     LocationLabel->setText("Plassering:");
     UseLocalIP->setText("Bruk lokal IP");
 

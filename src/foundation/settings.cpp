@@ -8,6 +8,7 @@
 #include "foundation/cleanup.h"
 #include "foundation/encoding.h"
 #include "foundation/foundation.h"
+#include "foundation/version.h"
 
 namespace dravn {
 namespace fs = std::filesystem;
@@ -154,8 +155,8 @@ void Settings::OpenSettingsFile(const std::string& path) {
         WriteIniString(prefix + "_NAME", path);
         WriteIniString(prefix + "_PROGRAM", program);
         WriteIniString(prefix + "_USER", user);
-        WriteIniString(prefix + "_INIVERSION", IniVersion);
-        WriteIniString(prefix + "_BUILD", IniBuild);
+        WriteIniString(prefix + "_INIVERSION", version::NumberAndBits());
+        WriteIniString(prefix + "_BUILD", version::Build);
         WriteIniString(prefix + "_LOGIN", LoginText);
     };
     SelectIniSection("INI_SELF");

@@ -21,8 +21,6 @@ class Settings {
   public:
     static constexpr int IniListMax = 20;
     static constexpr const char* DefaultSection = "STANDARD";
-    static constexpr const char* IniVersion = "11.69/64";
-    static constexpr const char* IniBuild = "3361";
 
     explicit Settings(Foundation& foundation);
     ~Settings();

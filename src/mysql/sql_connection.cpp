@@ -575,6 +575,25 @@ bool SqlConnection::isOpen() const {
     return handle_ != nullptr;
 }
 
+bool SqlConnection::alive() const {
+    return handle_ && mysql_ping(handle_->mysql) == 0;
+}
+
+std::string ClientLibraryVersion() {
+    return std::string("MariaDB Connector/C ") + mysql_get_client_info();
+}
+
+bool IsConnectionLost(const SqlError& error) {
+    switch (error.number()) {
+        case sqlerr::ServerGone:
+        case sqlerr::ServerLost:
+        case 2055:  // CR_SERVER_LOST_EXTENDED
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string SqlConnection::currentDatabase() {
     return queryValue("SELECT DATABASE()").value_or(std::string());
 }

@@ -148,6 +148,8 @@ class SqlConnection {
     void open(const ConnectOptions& options);
     void close();
     bool isOpen() const;
+    // True when the connection is open and the server still answers on it (one round trip).
+    bool alive() const;
 
     // Name of the current database, empty when none is selected.
     std::string currentDatabase();
@@ -207,6 +209,14 @@ class SqlConnection {
     void requireOpen() const;
     std::shared_ptr<Handle> handle_;
 };
+
+// The client library the program talks to servers through, with its version
+// ("MariaDB Connector/C 3.3.8").
+std::string ClientLibraryVersion();
+
+// True for the client errors that mean the connection is gone (server gone away, lost during a
+// query, not connected).
+bool IsConnectionLost(const SqlError& error);
 
 // Raises the SqlError "not connected" used when a connection is needed but closed.
 [[noreturn]] void RaiseNotConnected();

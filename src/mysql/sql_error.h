@@ -25,6 +25,7 @@ class SqlError : public std::runtime_error {
 
 // Error numbers this program looks at.
 namespace sqlerr {
+inline constexpr unsigned DatabaseExists = 1007;      // ER_DB_CREATE_EXISTS
 inline constexpr unsigned NoDatabaseSelected = 1046;  // ER_NO_DB_ERROR
 inline constexpr unsigned UnknownDatabase = 1049;     // ER_BAD_DB_ERROR
 inline constexpr unsigned AccessDenied = 1045;        // ER_ACCESS_DENIED_ERROR

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "mysql/sql_connection.h"
 #include "mysql/sql_error.h"
 #include "windows/message_box.h"
 
@@ -13,6 +14,19 @@ bool DravnApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const SqlError& e) {
+        if (IsConnectionLost(e) && connectionLost_) {
+            // The handler may show windows of its own; an error it raises is shown plainly.
+            try {
+                if (connectionLost_(e)) {
+                    if (logger_)
+                        logger_(e.what());
+                    return false;
+                }
+            } catch (const std::exception& again) {
+                ReportError(again.what());
+                return false;
+            }
+        }
         ReportError(e.what());
     } catch (const std::exception& e) {
         ReportError(e.what());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/user_interaction.h"
+#include "mysql/sql_error.h"
 
 namespace dravn {
 
@@ -21,6 +22,12 @@ class DravnApplication : public QApplication {
     // Called with the text of every error caught here (for the program log), before it is shown.
     void SetErrorLogger(std::function<void(const std::string&)> logger) { logger_ = std::move(logger); }
 
+    // Where a server error that means a lost connection goes instead of the plain message box;
+    // the handler returns true when it took care of the error (false: shown as any other error).
+    void SetConnectionLostHandler(std::function<bool(const SqlError&)> handler) {
+        connectionLost_ = std::move(handler);
+    }
+
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
@@ -28,6 +35,7 @@ class DravnApplication : public QApplication {
 
     UserInteraction* ui_ = nullptr;
     std::function<void(const std::string&)> logger_;
+    std::function<bool(const SqlError&)> connectionLost_;
 };
 
 }  // namespace dravn

@@ -34,8 +34,12 @@ Monitor PrimaryMonitor(const std::vector<Monitor>& monitors) {
 }
 
 int MonitorIndexOf(const Rect& window, const std::vector<Monitor>& monitors) {
-    const int cx = window.left + window.width / 2;
-    const int cy = window.top + window.height / 2;
+    return MonitorIndexAt(Point{window.left + window.width / 2, window.top + window.height / 2}, monitors);
+}
+
+int MonitorIndexAt(Point point, const std::vector<Monitor>& monitors) {
+    const int cx = point.x;
+    const int cy = point.y;
     int best = 0;
     long long bestDistance = LLONG_MAX;
     for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
@@ -167,6 +171,58 @@ Rect PlaceYesNo(int width, int height, Point centre, const Rect& desktop) {
     if (top < desktop.top + 20)
         top = desktop.top + 20;
     return Rect{left, top, width, height};
+}
+
+Point PickerPosition(const Rect& window, int pickerWidth, int pickerHeight,
+                     const std::vector<Monitor>& monitors) {
+    const Rect screen = monitors.empty() ? PrimaryMonitor(monitors).bounds
+                                         : monitors[MonitorIndexOf(window, monitors)].bounds;
+    // The bottom and right limits first, then the top and left ones, so that a picker larger than
+    // the monitor keeps its top-left corner (the close picture) on it.
+    const int left =
+        std::max(std::min(window.left + window.width - pickerWidth, screen.left + screen.width - pickerWidth),
+                 screen.left);
+    const int top = std::max(std::min(window.top, screen.top + screen.height - pickerHeight), screen.top);
+    return Point{left, top};
+}
+
+std::optional<Rect> PickerLayout(int code, Point pickerPos, bool keepTaskbar,
+                                 const std::vector<Monitor>& monitors) {
+    const Monitor primary = PrimaryMonitor(monitors);
+    const Rect bounds =
+        monitors.empty() ? primary.bounds : monitors[MonitorIndexAt(pickerPos, monitors)].bounds;
+    return WindowLayout(code, bounds, keepTaskbar, primary);
+}
+
+std::optional<Rect> MonitorFrame(int index, bool keepTaskbar, const std::vector<Monitor>& monitors) {
+    if (index < 0 || index >= static_cast<int>(monitors.size()))
+        return std::nullopt;
+    // Layout 0 is the whole monitor, less the task bar when it is kept visible.
+    return WindowLayout(0, monitors[index].bounds, keepTaskbar, PrimaryMonitor(monitors));
+}
+
+Rect ResolutionFrame(int width, int height, const std::vector<Monitor>& monitors) {
+    const Rect desktop = monitors.empty() ? PrimaryMonitor(monitors).bounds : VirtualDesktop(monitors);
+    return Rect{desktop.left, desktop.top, width, height};
+}
+
+Rect PictureArea(const Rect& area, const Rect& monitor, int boxWidth, int boxHeight) {
+    if (monitor.width <= 0 || monitor.height <= 0)
+        return {};
+    const long long left = std::max(area.left, monitor.left) - monitor.left;
+    const long long top = std::max(area.top, monitor.top) - monitor.top;
+    const long long right = std::min(area.left + area.width, monitor.left + monitor.width) - monitor.left;
+    const long long bottom = std::min(area.top + area.height, monitor.top + monitor.height) - monitor.top;
+    if (right <= left || bottom <= top)
+        return {};
+    // Each edge is scaled on its own and rounded to the nearest pixel, so that neighbouring areas
+    // (the thirds, the ninths) share their edges in the picture.
+    auto scale = [](long long v, long long from, long long to) {
+        return static_cast<int>((2 * v * to + from) / (2 * from));
+    };
+    const int x0 = scale(left, monitor.width, boxWidth), x1 = scale(right, monitor.width, boxWidth);
+    const int y0 = scale(top, monitor.height, boxHeight), y1 = scale(bottom, monitor.height, boxHeight);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace dravn

@@ -38,6 +38,8 @@ Monitor PrimaryMonitor(const std::vector<Monitor>& monitors);
 // Index of the monitor a window is on: the one holding the window's centre, else the one nearest
 // to it; 0 when there are no monitors.
 int MonitorIndexOf(const Rect& window, const std::vector<Monitor>& monitors);
+// Index of the monitor holding the point, else of the one nearest to it; 0 without monitors.
+int MonitorIndexAt(Point point, const std::vector<Monitor>& monitors);
 
 // CenterWindow: the window's size centred in the work area (halves truncated toward zero).
 Rect CenterInWorkArea(const Rect& window, const Rect& workArea);
@@ -111,5 +113,30 @@ Point YesNoCentre(const std::optional<Rect>& activeWindow, const Rect& desktop);
 // The yes/no dialog's rectangle of the given size around the centre, kept on the desktop and at
 // least 20 pixels from its left and top edges.
 Rect PlaceYesNo(int width, int height, Point centre, const Rect& desktop);
+
+// The placement picker.
+
+// Where the picker opens for a window: its right edge on the window's right edge and its top on
+// the window's top, moved up (and sideways) as far as needed to lie on the monitor the window is
+// on. When the picker is larger than that monitor its top-left corner stays on the monitor.
+Point PickerPosition(const Rect& window, int pickerWidth, int pickerHeight,
+                     const std::vector<Monitor>& monitors);
+
+// A layout button: layout `code` (0-25) on the monitor nearest to the picker's top-left corner,
+// keeping the primary monitor's task bar visible when asked. Nothing for other codes.
+std::optional<Rect> PickerLayout(int code, Point pickerPos, bool keepTaskbar,
+                                 const std::vector<Monitor>& monitors);
+
+// A monitor button: the whole bounds of monitor `index`, less the primary monitor's task bar
+// when it is to stay visible. Nothing for a monitor that does not exist.
+std::optional<Rect> MonitorFrame(int index, bool keepTaskbar, const std::vector<Monitor>& monitors);
+
+// A resolution button: a window of that size at the desktop's top-left corner.
+Rect ResolutionFrame(int width, int height, const std::vector<Monitor>& monitors);
+
+// The picture of a layout button: `area` (desktop coordinates) clipped to the monitor and scaled
+// from the monitor's bounds to a picture of boxWidth x boxHeight pixels with its origin at 0, 0.
+// An area off the monitor gives an empty rectangle.
+Rect PictureArea(const Rect& area, const Rect& monitor, int boxWidth, int boxHeight);
 
 }  // namespace dravn

@@ -57,9 +57,10 @@ TEST_F(DatabaseAdmin, CreatesTheCompanyDatabase) {
     EXPECT_EQ(groups, (std::vector<SqlRow>{{"100", "Brukere"}}));
     EXPECT_TRUE(ui.messages.empty());
 
-    // The name exists now: a second creation ends at CREATE DATABASE.
+    // The name exists now: a second creation ends at CREATE DATABASE, with a clear message.
     log.statements.clear();
-    EXPECT_THROW(CreateCompanyDatabase(db, script, log.runOn(db), ui, name, refresh), SqlError);
+    EXPECT_FALSE(CreateCompanyDatabase(db, script, log.runOn(db), ui, name, refresh));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{DatabaseExistsMessage(name)});
     EXPECT_EQ(log.statements.size(), 1u);
     EXPECT_EQ(checkedAtRefresh.size(), 2u);
     EXPECT_EQ(db.queryAll("SELECT group_id FROM groups").rows.size(), 1u);
@@ -77,12 +78,59 @@ TEST_F(DatabaseAdmin, RefusesNamesThatAreNotPlainIdentifiersBeforeSendingAnythin
         EXPECT_EQ(ui.messages, (std::vector<std::string>{InvalidDatabaseNameMessage(name)}));
         EXPECT_FALSE(DropCompanyDatabase(db, ui, name, [&] { ++reloads; })) << name;
     }
-    EXPECT_EQ(InvalidDatabaseNameMessage("a-b"),
-              "Ugyldig databasenamn: a-b. Bruk berre bokstavar, siffer, _ og $.");
     EXPECT_TRUE(log.statements.empty());
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(refreshes + reloads, 0);
     EXPECT_TRUE(exists(victim.name()));
+}
+
+TEST(DatabaseName, TheMessageSaysWhatIsWrongWithTheName) {
+    struct Case {
+        std::string name;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"firma_1$", ""},
+        {"", "Skriv inn eit namn."},
+        {std::string(65, 'a'), "Namnet kan vere høgst 64 teikn langt (det har 65)."},
+        {"123", "Namnet kan ikkje vere berre siffer; ta med minst éin bokstav, _ eller $."},
+        {"bærum",
+         "Teiknet «æ» er ikkje tillate: bruk berre bokstavane a-z og A-Z (ikkje æ, ø eller å), siffer, _ og "
+         "$."},
+        {"two words",
+         "Teiknet mellomrom er ikkje tillate: bruk berre bokstavane a-z og A-Z (ikkje æ, ø eller å), siffer, "
+         "_ og $."},
+        {"a-b",
+         "Teiknet «-» er ikkje tillate: bruk berre bokstavane a-z og A-Z (ikkje æ, ø eller å), siffer, _ og "
+         "$."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DatabaseNameProblem(c.name), c.problem) << c.name;
+        EXPECT_EQ(IsPlainIdentifier(c.name), c.problem.empty()) << c.name;
+    }
+    EXPECT_EQ(InvalidDatabaseNameMessage("a-b"), "Ugyldig databasenamn: a-b. " + DatabaseNameProblem("a-b"));
+}
+
+TEST_F(DatabaseAdmin, TheServersOwnAndExistingDatabasesAreRefusedWithAClearMessage) {
+    for (const std::string name : {"mysql", "SYS", "information_schema", "performance_schema"}) {
+        ui.messages.clear();
+        EXPECT_FALSE(CreateCompanyDatabase(db, script, log.runOn(db), ui, name, [] {})) << name;
+        ui.yesNoAnswers = {true};
+        EXPECT_FALSE(DropCompanyDatabase(db, ui, name, [] {})) << name;
+        EXPECT_EQ(ui.messages, std::vector<std::string>(2, SystemDatabaseMessage(name)));
+    }
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(exists("mysql"));
+
+    // A database the list may not show: said clearly, and nothing else is run.
+    test::ScratchDatabase existing(test::CompanyRoot(), "dvt_exists");
+    ui.messages.clear();
+    int refreshes = 0;
+    EXPECT_FALSE(CreateCompanyDatabase(db, script, log.runOn(db), ui, existing.name(), [&] { ++refreshes; }));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{DatabaseExistsMessage(existing.name())});
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(existing.admin().tableNames().empty());
 }
 
 TEST_F(DatabaseAdmin, FailingScriptStopsThereAndKeepsWhatWasCreated) {

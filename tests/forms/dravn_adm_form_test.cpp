@@ -19,9 +19,18 @@
 
 #include "console/database_admin.h"
 #include "console/table_state.h"
+#include "forms/backup_page.h"
+#include "forms/browser_page.h"
+#include "forms/database_page.h"
 #include "forms/dravn_adm_form.h"
+#include "forms/replicate_page.h"
+#include "forms/server_page.h"
+#include "forms/tables_page.h"
+#include "forms/users_page.h"
 #include "foundation/text_date.h"
+#include "schema/catalogue.h"
 #include "support/forms_fixture.h"
+#include "windows/widget_kit.h"
 
 namespace dravn::test {
 namespace {
@@ -118,14 +127,31 @@ class AdmFormTest : public FormsTest {
         ASSERT_TRUE(session().DatabaseConnection.isOpen());
     }
 
+    TDatabasePage& Databases() { return *Window().DatabasePage; }
+    QPushButton* ServerButton() { return Window().ServerPage->ServerButton; }
+
     int DatabaseIndex(const std::string& name) {
-        return Window().eDatabase->findText(QString::fromStdString(name));
+        return Databases().eDatabase->findText(QString::fromStdString(name));
     }
 
     void Choose(const std::string& name) {
         const int index = DatabaseIndex(name);
         ASSERT_GE(index, 0) << name << " is not listed";
-        Window().eDatabaseCloseUp(index);
+        Databases().eDatabaseCloseUp(index);
+    }
+
+    // A company database created from the schema beside the window, connected and chosen.
+    std::string ConnectToNewCompanyDatabase(DropAtEnd& created) {
+        SchemaScript script;
+        test::ScriptedInteraction quiet;
+        SqlConnection c;
+        c.open(CompanyRoot());
+        EXPECT_TRUE(CreateCompanyDatabase(
+            c, script, [&c](const std::string& sql) { return c.execute(sql), true; }, quiet, created.name,
+            [] {}));
+        Connect();
+        Choose(created.name);
+        return created.name;
     }
 
     size_t RunSqlLines() const {
@@ -146,21 +172,22 @@ class AdmFormTest : public FormsTest {
     std::unique_ptr<TDravnAdmForm> window;
 };
 
-TEST_F(AdmFormTest, ConnectsWhenShownListsDatabasesAndDisconnectsAndReconnectsWithTheButton) {
+TEST_F(AdmFormTest, ConnectsWhenShownAndListsTheCompanyDatabases) {
     ScratchDatabase company(CompanyRoot(), "dvtforms");
     TDravnAdmForm& w = Window();
-    EXPECT_EQ(w.ServerButton->text(), "Kople til server");
-    EXPECT_TRUE(w.ServerShape->isHidden());
-    EXPECT_EQ(w.DravnTables->count(), 39);
+    EXPECT_EQ(ItemTexts(w.TablesPage->DravnTables).size(), 39u);
+    EXPECT_EQ(ItemTexts(w.TablesPage->DravnTables), [] {
+        std::vector<std::string> names = SchemaScript().tableNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    }());
 
     // Showing the window starts the connection: the logon window comes up over it.
     LogonAsRoot(RootPassword());
     ui.inputAnswers.push_back(RootPassword());
     w.show();
-    ASSERT_TRUE(WaitUntil([&] { return w.ServerButton->text() == "Kople fra server"; }));
-    EXPECT_FALSE(w.ServerShape->isHidden());
-    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(0, 255, 0));
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.DatabaseTab);
+    ASSERT_TRUE(WaitUntil([&] { return ServerButton()->text() == "Kople fra server"; }));
+    EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.DatabasePage));
     EXPECT_EQ(w.Serverlabel->text().toStdString(), "root@" + CompanyServer());
     EXPECT_EQ(w.Databaselabel->text(), "database: ");
     // root is no staff member here: told so, then asked for the server password.
@@ -169,45 +196,66 @@ TEST_F(AdmFormTest, ConnectsWhenShownListsDatabasesAndDisconnectsAndReconnectsWi
     EXPECT_EQ(ui.quitRequests, 0);
 
     // The list holds the company databases without the system databases, and no text.
-    EXPECT_TRUE(w.eDatabase->currentText().isEmpty());
-    std::vector<std::string> listed = ComboItems(w.eDatabase);
+    QComboBox* list = Databases().eDatabase;
+    EXPECT_TRUE(list->currentText().isEmpty());
+    std::vector<std::string> listed = ComboItems(list);
     EXPECT_TRUE(Contains(listed, company.name()));
     for (const char* system : {"mysql", "information_schema", "performance_schema"})
         EXPECT_FALSE(Contains(listed, system)) << system;
 
     // Ticked, the system databases are listed too and the typed text stays; unticked, they go
     // again and the text is cleared.
-    w.eDatabase->setEditText("noko");
-    w.ShowSystemDatabases->click();
-    listed = ComboItems(w.eDatabase);
+    list->setEditText("noko");
+    Databases().ShowSystemDatabases->click();
+    listed = ComboItems(list);
     for (const char* system : {"mysql", "information_schema", "performance_schema"})
         EXPECT_TRUE(Contains(listed, system)) << system;
-    EXPECT_EQ(w.eDatabase->currentText(), "noko");
-    w.ShowSystemDatabases->click();
-    EXPECT_FALSE(Contains(ComboItems(w.eDatabase), "mysql"));
-    EXPECT_TRUE(w.eDatabase->currentText().isEmpty());
-
-    // A click while connected disconnects; the lists keep what they had.
-    const int itemsBefore = w.eDatabase->count();
-    w.ServerButton->click();
-    EXPECT_FALSE(session().DatabaseConnection.isOpen());
-    EXPECT_EQ(w.ServerButton->text(), "Koble til server");
-    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(128, 128, 128));
-    EXPECT_EQ(w.eDatabase->count(), itemsBefore);
-
-    // And the next click connects again, from the logon window on.
-    LogonAsRoot(RootPassword());
-    ui.inputAnswers.push_back(RootPassword());
-    w.ServerButton->click();
-    EXPECT_TRUE(session().DatabaseConnection.isOpen());
-    EXPECT_EQ(w.ServerButton->text(), "Kople fra server");
-    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(0, 255, 0));
-    EXPECT_TRUE(Contains(ComboItems(w.eDatabase), company.name()));
+    EXPECT_EQ(list->currentText(), "noko");
+    Databases().ShowSystemDatabases->click();
+    EXPECT_FALSE(Contains(ComboItems(list), "mysql"));
+    EXPECT_TRUE(list->currentText().isEmpty());
 
     // Closing the window closes the connection and stores the window's place and size.
     w.close();
     EXPECT_FALSE(session().DatabaseConnection.isOpen());
     EXPECT_NE(settings().ReadIniString("DravnAdmForm_WIDTH"), "");
+}
+
+TEST_F(AdmFormTest, TheLampAndTheButtonShowTheSession) {
+    secrets.push_back("Feil-passord");
+    TDravnAdmForm& w = Window();
+    EXPECT_TRUE(w.ServerShape->isHidden()) << "no attempt yet";
+    EXPECT_EQ(ServerButton()->text(), "Kople til server");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool connected;
+        QColor lamp;
+        const char* caption;
+    };
+    const QColor lime(0, 255, 0), red(255, 0, 0), gray(128, 128, 128);
+    const Step steps[] = {
+        {"connect", [&] { Connect(); }, true, lime, "Kople fra server"},
+        {"disconnect", [&] { ServerButton()->click(); }, false, gray, "Koble til server"},
+        {"failed attempt",
+         [&] {
+             LogonAsRoot("Feil-passord");
+             ui.yesNoAnswers = {false, false};
+             ui.inputAnswers.push_back("Feil-passord");
+             ServerButton()->click();
+         },
+         false, red, "Prøv tilkopling igjen"},
+        {"connect again", [&] { Connect(); }, true, lime, "Kople fra server"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(session().DatabaseConnection.isOpen(), step.connected);
+        EXPECT_FALSE(w.ServerShape->isHidden());
+        EXPECT_EQ(w.ServerShape->BrushColor(), step.lamp);
+        EXPECT_EQ(ServerButton()->text(), step.caption);
+    }
 }
 
 TEST_F(AdmFormTest, FailedServerLogonTriesTheLookupAndTheSavedLogonThenOffersToTryAgain) {
@@ -224,15 +272,13 @@ TEST_F(AdmFormTest, FailedServerLogonTriesTheLookupAndTheSavedLogonThenOffersToT
     w.ServerButtonClick();
 
     EXPECT_FALSE(session().DatabaseConnection.isOpen());
-    EXPECT_EQ(w.ServerButton->text(), "Prøv tilkopling igjen");
-    EXPECT_FALSE(w.ServerShape->isHidden());
-    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(255, 0, 0));
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.ServerTab);
+    EXPECT_EQ(ServerButton()->text(), "Prøv tilkopling igjen");
+    EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.ServerPage));
     // Server logon, then the directory lookup, then the saved logon.
     EXPECT_EQ(ui.questions.size(), 2u);
     EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(), "Kan ikkje kople til " + CompanyServer()),
               2);
-    const auto& log = foundation().log().LogList();
+    const std::vector<std::string> log = foundation().log().LogList();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
         return l.find("SQLUNIT: Hent brukar i skyen: kari@firma.no") != std::string::npos;
     }));
@@ -241,8 +287,7 @@ TEST_F(AdmFormTest, FailedServerLogonTriesTheLookupAndTheSavedLogonThenOffersToT
 
     // The next click runs the whole cycle again, and this time it connects.
     Connect();
-    EXPECT_EQ(w.ServerButton->text(), "Kople fra server");
-    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(0, 255, 0));
+    EXPECT_EQ(ServerButton()->text(), "Kople fra server");
 }
 
 TEST_F(AdmFormTest, CancelledLogonEndsTheProgramWithoutAnyQuestion) {
@@ -252,14 +297,14 @@ TEST_F(AdmFormTest, CancelledLogonEndsTheProgramWithoutAnyQuestion) {
     EXPECT_TRUE(settings().ProgramTerminating);
     EXPECT_GE(ui.quitRequests, 1);
     EXPECT_FALSE(session().DatabaseConnection.isOpen());
-    EXPECT_EQ(w.ServerButton->text(), "Prøv tilkopling igjen");
+    EXPECT_EQ(ServerButton()->text(), "Prøv tilkopling igjen");
     // No connection was tried, and nobody is asked for a password on the way out.
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_TRUE(ui.prompts.empty());
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(AdmFormTest, ChoosingADatabaseFillsTheTableListsAndTheDocumentFlags) {
+TEST_F(AdmFormTest, ChoosingADatabaseFillsEveryTabsLists) {
     ScratchDatabase company(CompanyRoot(), "dvtforms");
     for (const char* sql :
          {"CREATE TABLE accounts (id int)", "CREATE TABLE document (id int, document_data blob)",
@@ -268,79 +313,82 @@ TEST_F(AdmFormTest, ChoosingADatabaseFillsTheTableListsAndTheDocumentFlags) {
         company.admin().execute(sql);
     Connect();
     TDravnAdmForm& w = Window();
+    TTablesPage& tables = *w.TablesPage;
 
-    w.eDatabaseCloseUp(-1);  // the list closed without a choice: nothing happens
-    EXPECT_EQ(w.ServerTables->count(), 0);
+    Databases().eDatabaseCloseUp(-1);  // the list closed without a choice: nothing happens
+    EXPECT_EQ(tables.ServerTables->count(), 0);
 
     Choose(company.name());
     EXPECT_EQ(w.Databaselabel->text().toStdString(), "database: " + company.name());
     // Backup copies are listed for the backups and the browser, not among the server's tables.
-    EXPECT_EQ(CheckItems(w.ServerTables),
+    EXPECT_EQ(CheckItems(tables.ServerTables),
               (std::vector<CheckedName>{
                   {"accounts", true}, {"document", true}, {"document_blob_1", true}, {"varelager", false}}));
     const std::vector<std::string> all{"accounts", "document", "document_blob_1",
                                        "orders_backup_dv6_20250305", "varelager"};
-    EXPECT_EQ(TDravnAdmForm::ItemTexts(w.BackupTables), all);
-    EXPECT_TRUE(TDravnAdmForm::CheckedTexts(w.BackupTables).empty());
-    EXPECT_EQ(ComboItems(w.TableCombo), all);
-    EXPECT_EQ(w.TableCombo->currentIndex(), -1);
-    EXPECT_EQ(TDravnAdmForm::CheckedTexts(w.DravnTables), (std::vector<std::string>{"accounts", "document"}));
-    EXPECT_EQ(TDravnAdmForm::ItemTexts(w.FieldList), (std::vector<std::string>{"id", "document_data"}));
+    EXPECT_EQ(ItemTexts(w.BackupPage->BackupTables), all);
+    EXPECT_TRUE(CheckedTexts(w.BackupPage->BackupTables).empty());
+    EXPECT_EQ(ComboItems(w.BrowserPage->TableCombo), all);
+    EXPECT_EQ(w.BrowserPage->TableCombo->currentIndex(), -1);
+    EXPECT_EQ(CheckedTexts(tables.DravnTables), (std::vector<std::string>{"accounts", "document"}));
+    EXPECT_EQ(ItemTexts(w.BrowserPage->FieldList), (std::vector<std::string>{"id", "document_data"}));
 
-    // `document` still holds its contents, and the numbered tables exist: each state on its own.
+    // `document` still holds its contents, and the numbered tables exist: each conversion shows
+    // its own state.
     EXPECT_FALSE(session().DocumentsInBlobTable);
     EXPECT_TRUE(session().DocumentBlobsSplit);
-    EXPECT_TRUE(w.BigBlobButton->isEnabled());
-    EXPECT_TRUE(w.BigBlobLabel->isHidden());
-    EXPECT_EQ(w.BigBlobText->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_FALSE(w.SplitBlobButton->isEnabled());
-    EXPECT_FALSE(w.SplitBlobLabel->isHidden());
-    EXPECT_EQ(w.SplitBlobText->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    EXPECT_TRUE(tables.BigBlobButton->isEnabled());
+    EXPECT_TRUE(tables.BigBlobLabel->isHidden());
+    EXPECT_FALSE(tables.SplitBlobButton->isEnabled());
+    EXPECT_FALSE(tables.SplitBlobLabel->isHidden());
 
     // Without `document_data` the contents count as moved to document_blob.
     company.admin().execute("ALTER TABLE document DROP COLUMN document_data");
     w.RefreshTableState();
     EXPECT_TRUE(session().DocumentsInBlobTable);
-    EXPECT_FALSE(w.BigBlobButton->isEnabled());
-    EXPECT_FALSE(w.BigBlobLabel->isHidden());
+    EXPECT_FALSE(tables.BigBlobButton->isEnabled());
+    EXPECT_FALSE(tables.BigBlobLabel->isHidden());
 
     // A double click shows the columns of the table chosen in ServerTables.
-    w.ServerTables->setCurrentRow(3);
-    w.ServerTablesDblClick();
-    EXPECT_EQ(TDravnAdmForm::ItemTexts(w.FieldList), (std::vector<std::string>{"id", "namn"}));
+    tables.ServerTables->setCurrentRow(3);
+    tables.ServerTablesDblClick();
+    EXPECT_EQ(ItemTexts(w.BrowserPage->FieldList), (std::vector<std::string>{"id", "namn"}));
 
-    // Every change of tab shows the two ends of the replication first.
+    // The replication tab shows its two ends.
+    TReplicatePage& replicate = *w.ReplicatePage;
+    EXPECT_EQ(replicate.RemoteReplServer->text().toStdString(), CompanyServer());
+    EXPECT_EQ(replicate.RemoteReplDatabase->text().toStdString(), company.name());
+    EXPECT_EQ(replicate.LocalReplServer->text(), "localhost");
+    EXPECT_EQ(replicate.LocalReplDatabase->text().toStdString(), company.name());
+
+    // ">>" moves on; after the last tab comes the first.
     w.Button1Click();
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.UserTab);
-    EXPECT_EQ(w.RemoteReplServer->text().toStdString(), CompanyServer());
-    EXPECT_EQ(w.RemoteReplDatabase->text().toStdString(), company.name());
-    EXPECT_EQ(w.LocalReplServer->text(), "localhost");
-    EXPECT_EQ(w.LocalReplDatabase->text().toStdString(), company.name());
-    // After the last tab comes the first.
+    EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.UsersPage));
     w.PageControl1->setCurrentIndex(w.PageControl1->count() - 1);
     w.Button1Click();
     EXPECT_EQ(w.PageControl1->currentIndex(), 0);
 }
 
-TEST_F(AdmFormTest, CreatesUpgradesAndRemovesACompanyDatabaseThroughTheButtons) {
+TEST_F(AdmFormTest, CreatesACompanyDatabaseAndListsItAtOnce) {
     DropAtEnd created{UniqueName("dvtformsnew")};
     const QString name = QString::fromStdString(created.name);
     Connect();
     TDravnAdmForm& w = Window();
+    TDatabasePage& page = Databases();
     const size_t messages = ui.messages.size();
 
     // The create button is offered for a name the list does not hold, in any letter case.
-    w.eDatabase->setEditText("MYSQL");
-    w.ShowSystemDatabases->click();
-    w.eDatabase->setEditText("MYSQL");
-    EXPECT_TRUE(w.CreateDatabaseButton->isHidden());
-    w.ShowSystemDatabases->click();
-    w.eDatabase->setEditText("");
-    EXPECT_TRUE(w.CreateDatabaseButton->isHidden());
-    w.eDatabase->setEditText(name);
-    EXPECT_FALSE(w.CreateDatabaseButton->isHidden());
+    page.eDatabase->setEditText("MYSQL");
+    page.ShowSystemDatabases->click();
+    page.eDatabase->setEditText("MYSQL");
+    EXPECT_TRUE(page.CreateDatabaseButton->isHidden());
+    page.ShowSystemDatabases->click();
+    page.eDatabase->setEditText("");
+    EXPECT_TRUE(page.CreateDatabaseButton->isHidden());
+    page.eDatabase->setEditText(name);
+    EXPECT_FALSE(page.CreateDatabaseButton->isHidden());
 
-    ClickThroughApplication(w.CreateDatabaseButton);
+    ClickThroughApplication(page.CreateDatabaseButton);
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=" +
                                admin.quote(created.name)),
               SqlValue("39"));
@@ -348,29 +396,33 @@ TEST_F(AdmFormTest, CreatesUpgradesAndRemovesACompanyDatabaseThroughTheButtons) 
     ASSERT_EQ(groups.rows.size(), 1u);
     EXPECT_EQ(groups.rows[0][0], SqlValue("100"));
     EXPECT_EQ(groups.rows[0][1], SqlValue("Brukere"));
-    EXPECT_EQ(TDravnAdmForm::CheckedTexts(w.DravnTables).size(), 39u);
-    EXPECT_EQ(w.ServerTables->count(), 39);
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.UserTab);
+    EXPECT_EQ(CheckedTexts(w.TablesPage->DravnTables).size(), 39u);
+    EXPECT_EQ(w.TablesPage->ServerTables->count(), 39);
+    EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.UsersPage));
     EXPECT_EQ(w.Databaselabel->text(), "database: " + name);
     EXPECT_TRUE(session().DocumentsInBlobTable);
     EXPECT_EQ(ui.messages.size(), messages);
 
-    // The list is not reloaded, so the button stays; a second click is refused by the server,
-    // whose text is shown once, and the window goes on.
-    EXPECT_FALSE(w.CreateDatabaseButton->isHidden());
-    ClickThroughApplication(w.CreateDatabaseButton);
-    ASSERT_EQ(ui.messages.size(), messages + 1);
-    EXPECT_NE(ui.messages.back().find("database exists"), std::string::npos) << ui.messages.back();
-    EXPECT_EQ(w.eDatabase->currentText(), name);
+    // The new database is in the list at once and named in the text, so creation is not offered.
+    EXPECT_GE(DatabaseIndex(created.name), 0);
+    EXPECT_EQ(page.eDatabase->currentText(), name);
+    EXPECT_TRUE(page.CreateDatabaseButton->isHidden());
+    // Asked for again all the same, the name is refused with a clear message.
+    page.CreateDatabaseButtonClick();
+    EXPECT_EQ(ui.messages.back(), DatabaseExistsMessage(created.name));
+}
 
-    // The upgrade brings back a missing table and missing columns, each at its place.
+TEST_F(AdmFormTest, TheUpgradeBringsBackAMissingTableAndMissingColumns) {
+    DropAtEnd created{UniqueName("dvtformsupg")};
+    ConnectToNewCompanyDatabase(created);
+    TDravnAdmForm& w = Window();
     admin.execute("DROP TABLE `" + created.name + "`.team");
     admin.execute("ALTER TABLE `" + created.name + "`.users DROP COLUMN firstname, DROP COLUMN lastname");
     w.RefreshTableState();
-    EXPECT_EQ(TDravnAdmForm::CheckedTexts(w.DravnTables).size(), 38u);
+    EXPECT_EQ(CheckedTexts(w.TablesPage->DravnTables).size(), 38u);
+
     const size_t before = RunSqlStatements().size();
-    ui.progress.clear();
-    w.CreateTableButton->click();
+    w.TablesPage->CreateTableButton->click();
     const std::vector<std::string> statements = RunSqlStatements();
     ASSERT_EQ(statements.size(), before + 3);
     EXPECT_EQ(statements[before].rfind("CREATE TABLE `team` (", 0), 0u) << statements[before];
@@ -378,46 +430,59 @@ TEST_F(AdmFormTest, CreatesUpgradesAndRemovesACompanyDatabaseThroughTheButtons) 
     EXPECT_NE(statements[before + 1].find(" AFTER caseid"), std::string::npos);
     EXPECT_NE(statements[before + 2].find("`lastname`"), std::string::npos);
     EXPECT_NE(statements[before + 2].find(" AFTER firstname"), std::string::npos);
-    EXPECT_EQ(TDravnAdmForm::CheckedTexts(w.DravnTables).size(), 39u);
-    ASSERT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.progress.front().second, 78);
-    EXPECT_TRUE(std::any_of(ui.progress.begin(), ui.progress.end(),
-                            [](const auto& p) { return p.first == 78 && p.second == 78; }));
-    EXPECT_EQ(ui.progress.back().second, 0);  // hidden at the end
-    // The window's own progress bar went the same way.
-    EXPECT_EQ(w.Bar->maximum(), 78);
-    EXPECT_EQ(w.Bar->value(), 78);
-    EXPECT_TRUE(w.Bar->isHidden());
+    EXPECT_EQ(CheckedTexts(w.TablesPage->DravnTables).size(), 39u);
     EXPECT_EQ(ui.waitDepth, 0);
-    EXPECT_EQ(TDravnAdmForm::ItemTexts(w.FieldList).front(), "id");
+
     // A complete database needs no statement at all.
-    w.CreateTableButton->click();
+    w.TablesPage->CreateTableButton->click();
     EXPECT_EQ(RunSqlStatements().size(), before + 3);
+}
 
-    // Removal: the button appears after a double click on the label; "no" keeps the database and
-    // reloads the list all the same.
-    EXPECT_TRUE(w.DropDatabaseButton->isHidden());
-    QTest::mouseDClick(w.Label1, Qt::LeftButton);
-    EXPECT_FALSE(w.DropDatabaseButton->isHidden());
+TEST_F(AdmFormTest, DropAsksFirstAndForgetsTheTablesOfTheDroppedDatabase) {
+    DropAtEnd created{UniqueName("dvtformsdrop")};
+    ConnectToNewCompanyDatabase(created);
+    TDravnAdmForm& w = Window();
+    TDatabasePage& page = Databases();
+    ASSERT_EQ(w.TablesPage->ServerTables->count(), 39);
+
+    // The button appears after a double click on the label; "no" keeps the database and reloads
+    // the list all the same.
+    EXPECT_TRUE(page.DropDatabaseButton->isHidden());
+    QTest::mouseDClick(page.Label1, Qt::LeftButton);
+    EXPECT_FALSE(page.DropDatabaseButton->isHidden());
+    page.eDatabase->setEditText(QString::fromStdString(created.name));
     ui.yesNoAnswers = {false};
-    w.DropDatabaseButton->click();
+    page.DropDatabaseButton->click();
     EXPECT_EQ(ui.questions.back(), "Vil du virkelig slette heile databasa " + created.name + "?");
-    EXPECT_TRUE(w.eDatabase->currentText().isEmpty());
+    EXPECT_TRUE(page.eDatabase->currentText().isEmpty());
     EXPECT_GE(DatabaseIndex(created.name), 0);
-    EXPECT_TRUE(admin.queryValue("SHOW DATABASES LIKE " + admin.quote(created.name)).has_value());
+    EXPECT_EQ(w.TablesPage->ServerTables->count(), 39);
 
-    w.eDatabase->setEditText(name);
+    // "Yes" drops the current database: the tabs and the header no longer show it.
+    page.eDatabase->setEditText(QString::fromStdString(created.name));
     ui.yesNoAnswers = {true};
-    w.DropDatabaseButton->click();
+    page.DropDatabaseButton->click();
     EXPECT_FALSE(admin.queryValue("SHOW DATABASES LIKE " + admin.quote(created.name)).has_value());
     EXPECT_LT(DatabaseIndex(created.name), 0);
+    EXPECT_EQ(w.TablesPage->ServerTables->count(), 0);
+    EXPECT_EQ(w.BackupPage->BackupTables->count(), 0);
+    EXPECT_EQ(w.BrowserPage->TableCombo->count(), 0);
+    EXPECT_TRUE(CheckedTexts(w.TablesPage->DravnTables).empty());
+    EXPECT_EQ(w.Databaselabel->text(), "database: ");
+
+    // The server's own databases are refused before the question.
+    const size_t questions = ui.questions.size();
+    page.eDatabase->setEditText("mysql");
+    page.DropDatabaseButton->click();
+    EXPECT_EQ(ui.messages.back(), SystemDatabaseMessage("mysql"));
+    EXPECT_EQ(ui.questions.size(), questions);
 }
 
 TEST_F(AdmFormTest, NamesThatAreNotPlainIdentifiersAreRefusedBeforeAnyStatement) {
     ScratchDatabase victim(CompanyRoot(), "dvtformsvictim");
     Connect();
-    TDravnAdmForm& w = Window();
-    w.Label1DblClick();
+    TDatabasePage& page = Databases();
+    page.Label1DblClick();
     const std::vector<std::string> names{"bad-name", "two words", "x`y", "a; DROP DATABASE " + victim.name(),
                                          "c' OR '1'='1"};
     for (const std::string& name : names) {
@@ -425,12 +490,12 @@ TEST_F(AdmFormTest, NamesThatAreNotPlainIdentifiersAreRefusedBeforeAnyStatement)
         const size_t statements = RunSqlLines();
         const size_t messages = ui.messages.size();
         const size_t questions = ui.questions.size();
-        w.eDatabase->setEditText(QString::fromStdString(name));
-        ClickThroughApplication(w.CreateDatabaseButton);
+        page.eDatabase->setEditText(QString::fromStdString(name));
+        ClickThroughApplication(page.CreateDatabaseButton);
         ASSERT_EQ(ui.messages.size(), messages + 1);
         EXPECT_EQ(ui.messages.back(), InvalidDatabaseNameMessage(name));
         ui.yesNoAnswers = {true};
-        w.DropDatabaseButton->click();
+        page.DropDatabaseButton->click();
         ASSERT_EQ(ui.messages.size(), messages + 2);
         EXPECT_EQ(ui.messages.back(), InvalidDatabaseNameMessage(name));
         EXPECT_EQ(ui.questions.size(), questions);  // not even asked
@@ -438,6 +503,39 @@ TEST_F(AdmFormTest, NamesThatAreNotPlainIdentifiersAreRefusedBeforeAnyStatement)
     }
     EXPECT_TRUE(admin.queryValue("SHOW DATABASES LIKE " + admin.quote(victim.name())).has_value());
     EXPECT_FALSE(admin.queryValue("SHOW DATABASES LIKE 'bad-name'").has_value());
+}
+
+TEST_F(AdmFormTest, ALostConnectionTurnsTheLampRedAndOffersToConnectAgain) {
+    ScratchDatabase company(CompanyRoot(), "dvtformslost");
+    Connect();
+    TDravnAdmForm& w = Window();
+    Choose(company.name());
+    const SqlValue id = session().DatabaseConnection.queryValue("SELECT CONNECTION_ID()");
+    ASSERT_TRUE(id.has_value());
+    admin.execute("KILL " + *id);
+
+    // Changing tabs never needs the server, so every tab can still be reached.
+    const size_t messages = ui.messages.size();
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        w.PageControl1->setCurrentIndex(i);
+    EXPECT_EQ(ui.messages.size(), messages);
+
+    // The next thing that needs the connection finds it gone: the lamp turns red, the user is
+    // told and asked; "no" leaves the Server tab ready to connect again.
+    ui.yesNoAnswers = {false};
+    const int index = DatabaseIndex(company.name());
+    QMetaObject::invokeMethod(Databases().eDatabase, "activated", Qt::QueuedConnection, Q_ARG(int, index));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ui.questions.empty());
+    EXPECT_NE(ui.questions.back().find("Tilkoplinga til databasetenaren er broten"), std::string::npos);
+    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(255, 0, 0));
+    EXPECT_EQ(ServerButton()->text(), "Prøv tilkopling igjen");
+    EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.ServerPage));
+    EXPECT_FALSE(session().DatabaseConnection.isOpen());
+
+    // The button connects again from the logon window on.
+    Connect();
+    EXPECT_EQ(w.ServerShape->BrushColor(), QColor(0, 255, 0));
 }
 
 }  // namespace

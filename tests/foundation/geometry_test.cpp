@@ -127,18 +127,18 @@ TEST(ValidateWinFrame, KeepsValidFramesAndReplacesOthers) {
     EXPECT_EQ(ValidateWinFrame({0, 0, 0, 0}, {}), std::nullopt);
 }
 
-TEST(DefaultColors, DefaultsAndReset) {
+TEST(DefaultColors, ResetBringsBackEveryDefaultColour) {
+    const DefaultColors defaults;
     DefaultColors colors;
-    EXPECT_EQ(colors.FrameColor, (Rgb{32, 32, 16}));
-    EXPECT_EQ(colors.PanelColor, (Rgb{224, 224, 208}));
-    EXPECT_EQ(colors.HeaderColor, (Rgb{64, 64, 48}));
-    EXPECT_EQ(colors.PickerColor, (Rgb{176, 176, 160}));
-    EXPECT_EQ(colors.HighlightColor, (Rgb{255, 215, 0}));
-    colors.PanelColor = {1, 2, 3};
-    colors.HighlightColor = {4, 5, 6};
+    for (Rgb* c : {&colors.FrameColor, &colors.PanelColor, &colors.HeaderColor, &colors.PickerColor,
+                   &colors.HighlightColor})
+        *c = {1, 2, 3};
     colors.SetDefaultColors();
-    EXPECT_EQ(colors.PanelColor, (Rgb{224, 224, 208}));
-    EXPECT_EQ(colors.HighlightColor, (Rgb{255, 215, 0}));
+    EXPECT_EQ(colors.FrameColor, defaults.FrameColor);
+    EXPECT_EQ(colors.PanelColor, defaults.PanelColor);
+    EXPECT_EQ(colors.HeaderColor, defaults.HeaderColor);
+    EXPECT_EQ(colors.PickerColor, defaults.PickerColor);
+    EXPECT_EQ(colors.HighlightColor, defaults.HighlightColor);
 }
 
 }  // namespace

@@ -277,7 +277,13 @@ TEST(SqlConnection, StreamedQueryKeepsMemoryFlatAndBusiesTheConnection) {
     }
     EXPECT_EQ(n, 400u);
     EXPECT_EQ(rows.rowCount(), 400u);
-    EXPECT_LT(PeakRssKiB() - before, 64 * 1024) << "400 MB streamed should not stay in memory";
+    // AddressSanitizer keeps freed blocks in quarantine (256 MB by default) before reusing them.
+#ifdef __SANITIZE_ADDRESS__
+    const long slack = 320 * 1024;
+#else
+    const long slack = 0;
+#endif
+    EXPECT_LT(PeakRssKiB() - before, 64 * 1024 + slack) << "400 MB streamed should not stay in memory";
     // Read to its end, the cursor has freed the connection.
     EXPECT_EQ(c.queryValue("SELECT 1"), "1");
 

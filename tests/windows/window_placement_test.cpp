@@ -247,5 +247,115 @@ TEST(PlaceYesNo, CentredAndKeptAwayFromTheEdges) {
     EXPECT_EQ(PlaceYesNo(812, 267, {-640, 540}, {-1280, 0, 3200, 1080}), (Rect{-1046, 407, 812, 267}));
 }
 
+// The placement picker (347 x 731) and its buttons.
+constexpr int kPickerWidth = 347;
+constexpr int kPickerHeight = 731;
+
+TEST(PickerPosition, RightEdgesMeetAndThePickerStaysOnTheWindowsMonitor) {
+    // A second 1920 x 1080 monitor below the primary one.
+    const std::vector<Monitor> stacked{MakeMonitor(0, 0, 1920, 1080, 40), MakeMonitor(0, 1080, 1920, 1080)};
+    struct Case {
+        const char* what;
+        Rect window;
+        const std::vector<Monitor>* monitors;
+        Point expected;
+    };
+    const Case cases[] = {
+        {"fits beside the window's right edge", {100, 100, 1200, 800}, &kOne, {953, 100}},
+        {"pulled up near the bottom", {100, 500, 1200, 500}, &kOne, {953, 1080 - 731}},
+        {"exactly fitting is not pulled up", {100, 349, 1200, 500}, &kOne, {953, 349}},
+        {"on the left monitor its own bottom counts", {-1200, 600, 1000, 400}, &kTwo, {-547, 1024 - 731}},
+        {"a monitor below the primary is not left for the primary",
+         {100, 1200, 1000, 800},
+         &stacked,
+         {753, 1200}},
+        {"pulled up on the lower monitor", {100, 1700, 1000, 300}, &stacked, {753, 2160 - 731}},
+        {"a narrow window at the left edge keeps the picker on the monitor",
+         {0, 100, 200, 500},
+         &kOne,
+         {0, 100}},
+        {"a window reaching beyond the right edge", {1800, 100, 400, 300}, &kOne, {1920 - 347, 100}},
+        {"a window above the top", {100, -50, 1200, 800}, &kOne, {953, 0}},
+        {"no monitor: a 1024 x 768 screen", {100, 100, 600, 400}, nullptr, {353, 768 - 731}},
+    };
+    const std::vector<Monitor> none;
+    for (const Case& c : cases) {
+        const Point p =
+            PickerPosition(c.window, kPickerWidth, kPickerHeight, c.monitors ? *c.monitors : none);
+        EXPECT_EQ(p, c.expected) << c.what << ": got " << p.x << ", " << p.y;
+    }
+    // A monitor smaller than the picker: the top-left corner (the close picture) stays on it.
+    EXPECT_EQ(PickerPosition({0, 0, 800, 600}, kPickerWidth, kPickerHeight, {MakeMonitor(0, 0, 800, 600)}),
+              (Point{453, 0}));
+}
+
+TEST(PickerLayout, TheMonitorUnderThePickerDecides) {
+    const Point onPrimary{953, 100};
+    const Point onLeft{-547, 293};
+    struct Case {
+        int code;
+        Point picker;
+        bool keepTaskbar;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        {4, onPrimary, true, Rect{960, 0, 960, 1040}},
+        {4, onLeft, true, Rect{-640, 0, 640, 984}},  // the primary's task bar is kept on every monitor
+        {0, onLeft, false, Rect{-1280, 0, 1280, 1024}},
+        {0, {-5000, 40}, false, Rect{-1280, 0, 1280, 1024}},  // nearest monitor
+        {0, {1919, 1079}, false, Rect{0, 0, 1920, 1080}},
+        {0, {1920, 0}, false, Rect{0, 0, 1920, 1080}},  // just beyond the primary: still nearest to it
+        {24, onLeft, true, Rect{-1280 + 2 * 426, 2 * 328, 426, 328}},
+        {25, onLeft, true, Rect{0, 0, 1024, 640}},  // the dock frame is on no particular monitor
+        {-1, onPrimary, true, std::nullopt},
+        {26, onPrimary, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickerLayout(c.code, c.picker, c.keepTaskbar, kTwo), c.expected)
+            << "code " << c.code << " at " << c.picker.x << ", " << c.picker.y;
+}
+
+TEST(MonitorFrame, WholeMonitorLessThePrimaryTaskbar) {
+    EXPECT_EQ(MonitorFrame(0, true, kTwo), (Rect{0, 0, 1920, 1040}));
+    EXPECT_EQ(MonitorFrame(1, true, kTwo), (Rect{-1280, 0, 1280, 984}));
+    EXPECT_EQ(MonitorFrame(1, false, kTwo), (Rect{-1280, 0, 1280, 1024}));
+    EXPECT_EQ(MonitorFrame(2, true, kTwo), std::nullopt);
+    EXPECT_EQ(MonitorFrame(-1, true, kTwo), std::nullopt);
+    EXPECT_EQ(MonitorFrame(0, true, {}), std::nullopt);
+}
+
+TEST(ResolutionFrame, AtTheDesktopsTopLeftCorner) {
+    EXPECT_EQ(ResolutionFrame(1920, 1080, kOne), (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(ResolutionFrame(1366, 768, kTwo), (Rect{-1280, 0, 1366, 768}));
+    EXPECT_EQ(ResolutionFrame(1024, 768, {MakeMonitor(0, 200, 1280, 800), MakeMonitor(1280, 0, 1024, 768)}),
+              (Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(ResolutionFrame(1024, 768, {}), (Rect{0, 0, 1024, 768}));
+}
+
+TEST(PictureArea, ScaledToThePictureAndClippedToTheMonitor) {
+    const Rect monitor{1920, 100, 1000, 800};
+    const Monitor primary = MakeMonitor(0, 0, 1920, 1080);
+    // The thirds side by side share their edges in the picture and fill it.
+    int right = 0;
+    for (int code : {6, 7, 8}) {
+        const Rect a = PictureArea(*WindowLayout(code, monitor, false, primary), monitor, 100, 80);
+        EXPECT_EQ(a.left, right) << code;
+        EXPECT_EQ(a.top, 0);
+        EXPECT_EQ(a.height, 80);
+        right = a.left + a.width;
+    }
+    EXPECT_EQ(right, 100);
+    EXPECT_EQ(PictureArea(*WindowLayout(5, monitor, false, primary), monitor, 100, 80),
+              (Rect{13, 10, 75, 60}));
+    EXPECT_EQ(PictureArea(*WindowLayout(15, monitor, false, primary), monitor, 100, 80),
+              (Rect{50, 40, 50, 40}));
+    // Partly off the monitor: only the part on it.
+    EXPECT_EQ(PictureArea({1800, 0, 1220, 500}, monitor, 100, 80), (Rect{0, 0, 100, 40}));
+    // The dock frame at the origin is not on this monitor; on the primary it is its top-left part.
+    EXPECT_EQ(PictureArea({0, 0, 1024, 640}, monitor, 100, 80), (Rect{}));
+    EXPECT_EQ(PictureArea({0, 0, 1024, 640}, primary.bounds, 96, 54), (Rect{0, 0, 51, 32}));
+    EXPECT_EQ(PictureArea({0, 0, 10, 10}, Rect{}, 96, 54), (Rect{}));
+}
+
 }  // namespace
 }  // namespace dravn

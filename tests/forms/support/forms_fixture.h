@@ -99,24 +99,27 @@ class FormsTest : public ::testing::Test {
     // Runs `action` on the logon window as soon as it is shown (within the modal loop that the
     // next ShowLogonWindow starts). If no logon window comes up the test fails.
     void WhenLogonShown(std::function<void(TLogonForm&)> action) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        auto attempt = std::make_shared<std::function<void()>>();
-        *attempt = [this, action, timer, attempt] {
+        // A timer of the application's that looks every 10 ms and goes away once it is done.
+        auto* poll = new QTimer(qApp);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, action, clock] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* logon = qobject_cast<TLogonForm*>(w);
                 if (logon && logon->isVisible() && logon->IsModalRunning()) {
+                    poll->stop();
+                    poll->deleteLater();
                     action(*logon);
                     return;
                 }
             }
-            if (timer->elapsed() > 10000) {
+            if (clock.elapsed() > 10000) {
+                poll->stop();
+                poll->deleteLater();
                 ADD_FAILURE() << "the logon window did not come up";
-                return;
             }
-            QTimer::singleShot(10, *attempt);
-        };
-        QTimer::singleShot(0, *attempt);
+        });
+        poll->start(10);
     }
 
     FakeHost host;
