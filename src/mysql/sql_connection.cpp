@@ -273,7 +273,8 @@ struct SqlCursor::Impl {
         }
     }
 
-    bool nextBinary() {
+    // Fetches the next row into the bound buffers; false at the end.
+    bool fetchBinary() {
         if (rebind)
             bindResults();
         int rc = mysql_stmt_fetch(stmt);
@@ -281,6 +282,12 @@ struct SqlCursor::Impl {
             return false;
         if (rc == 1)
             RaiseFrom(stmt);
+        return true;
+    }
+
+    bool nextBinary() {
+        if (!fetchBinary())
+            return false;
         row.resize(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
             row[i] = valueOf(i);
@@ -308,13 +315,8 @@ struct SqlCursor::Impl {
     bool fetchInto(ColumnBatch& batch) {
         if (!stmt)
             throw SqlError(0, "HY000", "Rader kan berre flyttast i binær form frå ein førebudd spørjing");
-        if (rebind)
-            bindResults();
-        int rc = mysql_stmt_fetch(stmt);
-        if (rc == MYSQL_NO_DATA)
+        if (!fetchBinary())
             return false;
-        if (rc == 1)
-            RaiseFrom(stmt);
         for (size_t i = 0; i < columns.size(); ++i) {
             ColumnValues& v = batch.values[i];
             const bool null = nulls[i] || columns[i].kind == SqlKind::Null;
