@@ -2,7 +2,8 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 openssl qt6-base-dev libmariadb-dev
-          mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-dejavu-core libgl-dev)
+          mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-dejavu-core libgl-dev time
+          libcli11-dev)
 if [ "${1:-}" = "--gui" ]; then
     packages+=(xauth)
 fi

@@ -7,6 +7,8 @@
 # "company" server: loopback TCP port, TLS with a generated CA, server and client certificates.
 # "workstation" server: reached as localhost through its own socket (MYSQL_UNIX_PORT); it also
 # listens on a loopback TCP port without TLS, so tests can show that SSL is never silently dropped.
+# Both carry the demo directory of scripts/demo-directory.sh: the lookup finds it on "localhost"
+# (the first argument "test") and, with TLS, on the company server (the "SQLUNIT_" settings).
 set -euo pipefail
 
 cmd=${1:?usage: test-servers.sh start|stop DIR}
@@ -86,6 +88,9 @@ start)
     workstation_port=$(free_port)
     start_one company "$company_port" yes
     start_one workstation "$workstation_port" no
+    for name in company workstation; do
+        DRAVN_PASSWORD=$root_password "$(dirname "$0")/demo-directory.sh" --socket "$dir/$name/run/mysqld.sock" >/dev/null
+    done
     cat > "$dir/env" <<ENV
 export DRAVN_TEST_ROOT_PASSWORD='$root_password'
 export DRAVN_TEST_COMPANY_HOST=127.0.0.1

@@ -13,6 +13,7 @@
 
 #include "forms/dravn_adm_form.h"
 #include "forms/forms_context.h"
+#include "forms/sql_form.h"
 #include "foundation/foundation.h"
 #include "session/session.h"
 #include "windows/dravn_application.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     dravn::WindowContext windows(foundation);
     windows.showWindowPicker = [&windows](QWidget& window) { dravn::ShowWindowPicker(windows, window); };
     ui.Attach(windows);
+    dravn::UseDirectoryStatusWindow(ui, windows);
     ui.SetTerminateCallback([&](int) { endOfRun(); });
     app.SetUserInteraction(&ui);
     app.SetErrorLogger([&](const std::string& text) { foundation.LogLine("FEIL: " + text); });

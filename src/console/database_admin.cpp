@@ -9,17 +9,12 @@
 
 namespace dravn {
 
-namespace {
-
-// The server's own databases, in any letter case (on some servers names ignore it).
 bool IsServerOwnDatabase(std::string_view name) {
     for (const char* own : {"mysql", "information_schema", "performance_schema", "sys"})
         if (SameTextIgnoringCase(name, own))
             return true;
     return false;
 }
-
-}  // namespace
 
 std::string DatabaseNameProblem(std::string_view name) {
     if (IsPlainIdentifier(name))

@@ -23,7 +23,10 @@ class UserInteraction;
 std::string DatabaseNameProblem(std::string_view name);
 // "Ugyldig databasenamn: " + name + ". " + the problem.
 std::string InvalidDatabaseNameMessage(std::string_view name);
-// The refusal of the server's own databases (mysql, information_schema, performance_schema, sys).
+// The server's own databases (mysql, information_schema, performance_schema, sys), in any letter
+// case (on some servers names ignore it).
+bool IsServerOwnDatabase(std::string_view name);
+// The refusal of the server's own databases.
 std::string SystemDatabaseMessage(std::string_view name);
 // The message for a creation whose name the server already holds.
 std::string DatabaseExistsMessage(std::string_view name);

@@ -15,7 +15,6 @@
 #include "forms/backup_page.h"
 #include "forms/browser_page.h"
 #include "forms/database_page.h"
-#include "forms/directory_lookup.h"
 #include "forms/logon_form.h"
 #include "forms/maintenance_page.h"
 #include "forms/pictures.h"
@@ -138,7 +137,7 @@ TDravnAdmForm::TDravnAdmForm(FormsContext& forms, QWidget* parent)
         // may have gone while the window's is fine.
         app->SetConnectionLostHandler([this](const SqlError& e) {
             Session& session = forms_.session;
-            if (session.ConnectionState != 1 || session.DatabaseConnection.alive())
+            if (session.ConnectionState != ConnectState::Connected || session.DatabaseConnection.alive())
                 return false;
             ConnectionLost(e);
             return true;
@@ -285,50 +284,32 @@ void TDravnAdmForm::ServerButtonClick() {
         return;
     }
     Session& session = forms_.session;
-    Settings& settings = forms_.settings();
     QPushButton* button = ServerPage->ServerButton;
     if (session.DatabaseConnection.isOpen()) {
-        session.DisconnectDatabase();
-        ServerShape->SetBrushColor(kGray);
-        button->setText("Koble til server");
-    } else {
-        // Only the logon window may preset a database.
-        session.ConnectionSettings.Database.clear();
-        DatabasePage->ClearDatabaseList();
+        session.DisconnectCycle([this, button] {
+            ServerShape->SetBrushColor(kGray);
+            button->setText("Koble til server");
+        });
+        return;
+    }
+    // Only the logon window may preset a database.
+    session.ConnectionSettings.Database.clear();
+    DatabasePage->ClearDatabaseList();
 
-        const int method = LogonWindow(kLogonCaption, 0);
-        bool connected = false;
-        if (method == 1)
-            connected = session.iConnect();
-        if (!connected && LookupUserInDirectory(forms_.foundation, session, session.SignedInUser.Email,
-                                                session.Logon.LogonPassword, session.SignedInUser.CardCode))
-            connected = session.iConnect();
-        if (!connected)
-            connected = session.ConnectOffline();
-
+    const auto method = static_cast<LogonMethod>(LogonWindow(kLogonCaption, 0));
+    session.ConnectCycle(method, session.HandedOverLogon(), [this, button](bool connected) {
         if (!connected) {
             ShowFailedConnection();
-        } else {
-            // A server without the staff table (no database chosen, or a database that is not a
-            // company database yet) cannot sign the user in; that has been reported and logged,
-            // and the administrator rule below decides whether the session may go on.
-            try {
-                session.SignInUser();
-            } catch (const SqlError& e) {
-                forms_.foundation.LogLine("SQLERROR: " + std::string(e.what()));
-            }
-            button->setText("Kople fra server");
-            DatabasePage->ClearDatabaseList();
-            ServerShape->SetBrushColor(kLime);
-            ServerShape->show();
-            ShowSessionLabels();
-            DatabasePage->LoadDatabaseList();
-            SelectNextPage();
+            return;
         }
-    }
-    // A cancelled logon ends the program anyway: no password question on the way out.
-    if (!settings.ProgramTerminating)
-        session.RequireSystemAdministrator();
+        button->setText("Kople fra server");
+        DatabasePage->ClearDatabaseList();
+        ServerShape->SetBrushColor(kLime);
+        ServerShape->show();
+        ShowSessionLabels();
+        DatabasePage->LoadDatabaseList();
+        SelectNextPage();
+    });
 }
 
 void TDravnAdmForm::ShowFailedConnection() {
@@ -343,7 +324,7 @@ void TDravnAdmForm::ConnectionLost(const SqlError& error) {
     forms_.foundation.LogLine("iConnect: Tilkoplinga er broten: " + std::string(error.what()));
     // The broken connection is let go; the lists keep what they showed.
     session.DatabaseConnection.close();
-    session.ConnectionState = -1;
+    session.ConnectionState = ConnectState::Attempted;
     ShowFailedConnection();
     ActivatePage(PageControl1->indexOf(ServerPage));
     const bool again = forms_.ui().askYesNo("Tilkoplinga til databasetenaren er broten (" +

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "forms/pictures.h"
 #include "foundation/cleanup.h"
@@ -55,6 +56,19 @@ TImage* MakeLink(const QString& name, const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
     link->setPalette(p);
     return link;
+}
+
+// Stores a password under the key of the current section in the suite's scrambled form, when that
+// form, read back from the settings file, gives the password again. Otherwise the key is emptied,
+// so that no wrong password is stored, and false is returned: the password is asked for next time.
+bool StorePassword(Settings& s, const std::string& key, const std::string& password) {
+    if (std::optional<std::string> scrambled = ScrambleForStorage(password)) {
+        s.WriteIniString(key, *scrambled);
+        if (UnscrambleText(s.SettingsFile().ReadString(s.CurrentSection, key, "")) == password)
+            return true;
+    }
+    s.WriteIniString(key, "");
+    return false;
 }
 
 QVBoxLayout* PanelLayout(QFrame* panel) {
@@ -323,7 +337,7 @@ void TLogonForm::SetFormHeight(int method) {
     }
     if (height > 0)
         resize(ClientWidth + 2 * BorderWidth, height + 2 * BorderWidth);
-    forms_.session.Logon.CurrentLogonMethod = method;
+    forms_.session.Logon.CurrentLogonMethod = static_cast<LogonMethod>(method);
 }
 
 void TLogonForm::FormShow() {
@@ -346,7 +360,7 @@ void TLogonForm::FormShow() {
 
     LoadIniFileData({});
 
-    if (forms_.session.Logon.CurrentLogonMethod == 4)
+    if (forms_.session.Logon.CurrentLogonMethod == LogonMethod::CardLogon)
         RFIDkode->setFocus();
     SaveLogon->hide();
 
@@ -392,7 +406,7 @@ void TLogonForm::LoadIniFileData(std::string name) {
     userpassword->setText(Q(UnscrambleText(s.ReadIniString("PersonalPassword"))));
     s.ResetIniSection();
 
-    s.WriteIniInteger("LogonMethod", forms_.session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(forms_.session.Logon.CurrentLogonMethod));
 
     if (name.empty())
         name = s.ReadIniString("LogonInifile");
@@ -403,14 +417,15 @@ void TLogonForm::LoadIniFileData(std::string name) {
 void TLogonForm::FormClose() {
     TDialogForm::FormClose();
     Session& session = forms_.session;
-    if (session.Logon.CurrentLogonMethod <= 0)
+    if (static_cast<int>(session.Logon.CurrentLogonMethod) <= 0)
         return;
     Settings& s = forms_.settings();
     s.WriteIniBool("LogonToLocalIP", UseLocalIP->isChecked());
-    s.WriteIniBool("UseSSLConnection", cUseSSL->isChecked());
 
     tConnectionSettings& cs = session.ConnectionSettings;
     cs.LogonToLocalIP = UseLocalIP->isChecked();
+    // The SSL choice applies to this very logon (and is kept in the logon's own file, below).
+    cs.UseSSLConnection = cUseSSL->isChecked();
     cs.Server = S(Server->text());
     cs.Database = S(Database->text());
     cs.User = S(ServerUser->text());
@@ -420,9 +435,9 @@ void TLogonForm::FormClose() {
     session.SignedInUser.CardCode = S(RFIDkode->text());
     session.Logon.WorkLocation = S(LocationCombo->currentText());
 
-    s.LogonIniFileName =
-        LogonFileName(session.Logon.CurrentLogonMethod, S(Server->text()), S(Database->text()),
-                      S(ServerUser->text()), S(email->currentText()), S(RFIDkode->text()));
+    s.LogonIniFileName = LogonFileName(static_cast<int>(session.Logon.CurrentLogonMethod), S(Server->text()),
+                                       S(Database->text()), S(ServerUser->text()), S(email->currentText()),
+                                       S(RFIDkode->text()));
     SaveIniFIleData(s.LogonIniFileName, SaveLogon->isChecked());
 }
 
@@ -432,7 +447,7 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
     s.SwitchSettingsFile("brenmoto.ini");
     s.WriteIniString("LogonInifile", name);
     s.WriteIniBool("UseLogonIniFile", true);
-    s.WriteIniInteger("LogonMethod", session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(session.Logon.CurrentLogonMethod));
     s.AddToIniList(kEmailList, S(email->currentText()));
     const std::string location = S(LocationCombo->currentText());
     s.WriteIniString("MyLocation", location);
@@ -444,27 +459,32 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
         s.WriteIniString("Servername", S(Server->text()));
         s.WriteIniString("Database", S(Database->text()));
         s.WriteIniString("UserName", S(ServerUser->text()));
-        s.WriteIniString("Password", ScrambleText(S(ServerPassword->text())));
+        bool stored = StorePassword(s, "Password", S(ServerPassword->text()));
         s.ResetIniSection();
         s.SelectIniSection("Email");
         s.WriteIniString("PersonalEmail", S(email->currentText()));
-        s.WriteIniString("PersonalPassword", ScrambleText(S(userpassword->text())));
+        stored = StorePassword(s, "PersonalPassword", S(userpassword->text())) && stored;
         s.ResetIniSection();
+        if (!stored)
+            forms_.ui().showMessage("Passordet kan ikkje lagrast og blir spurt etter neste gong.");
     }
     s.SwitchSettingsFile(name);
     // The window reads the method from the logon's own file when it opens again (at the next
     // start that file is current), so the method is recorded there too; otherwise a server
     // logon would always reopen as a user logon.
-    s.WriteIniInteger("LogonMethod", session.Logon.CurrentLogonMethod);
+    s.WriteIniInteger("LogonMethod", static_cast<int>(session.Logon.CurrentLogonMethod));
+    // The SSL choice goes into the same file: the one the window reads it from when it opens
+    // again, and the one the next start opens, whose preparation puts it in force.
+    s.WriteIniBool("UseSSLConnection", cUseSSL->isChecked());
 }
 
 void TLogonForm::LogonLabelClick() {
-    const int current = forms_.session.Logon.CurrentLogonMethod;
-    SetFormHeight(current == 1 || current == 4 ? 2 : 1);
+    const LogonMethod current = forms_.session.Logon.CurrentLogonMethod;
+    SetFormHeight(current == LogonMethod::ServerLogon || current == LogonMethod::CardLogon ? 2 : 1);
 }
 
 void TLogonForm::RFIDClick() {
-    forms_.session.Logon.CurrentLogonMethod = 4;
+    forms_.session.Logon.CurrentLogonMethod = LogonMethod::CardLogon;
     ServerPanel->hide();
     RFID->hide();
     UserPanel->hide();
@@ -483,7 +503,7 @@ void TLogonForm::ConnectButtonClick() {
 }
 
 void TLogonForm::BitBtn1Click() {
-    forms_.session.Logon.CurrentLogonMethod = 0;
+    forms_.session.Logon.CurrentLogonMethod = LogonMethod::Cancelled;
     forms_.settings().ProgramTerminating = true;
     close();
     forms_.ui().requestQuit();
@@ -541,7 +561,7 @@ int ShowLogonWindow(FormsContext& forms, const std::string& caption, int method)
     window->SetFormHeight(method);
     window->SetHeaderText(Q(caption));
     window->ShowModal();
-    const int result = forms.session.Logon.CurrentLogonMethod;
+    const int result = static_cast<int>(forms.session.Logon.CurrentLogonMethod);
     window.reset();
     return result;
 }

@@ -6,10 +6,10 @@ namespace dravn {
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -58,35 +58,42 @@ bool DecodeOne(std::string_view s, size_t& i, char32_t& cp) {
 
 }  // namespace
 
+char32_t NextCodePoint(std::string_view utf8, size_t& i) {
+    char32_t cp = 0;
+    return DecodeOne(utf8, i, cp) ? cp : U'\uFFFD';
+}
+
 std::u32string DecodeUtf8(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = 0;
-        out += DecodeOne(utf8, i, cp) ? cp : U'\uFFFD';
-    }
+    for (size_t i = 0; i < utf8.size();)
+        out += NextCodePoint(utf8, i);
     return out;
 }
 
 std::string EncodeUtf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t cp : text) AppendUtf8(out, cp);
+    for (char32_t cp : text)
+        AppendUtf8(out, cp);
     return out;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
-        if (!DecodeOne(bytes, i, cp)) return false;
+        if (!DecodeOne(bytes, i, cp))
+            return false;
     }
     return true;
 }
 
 int CodePointToCp1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
     for (size_t k = 0; k < kHigh.size(); ++k)
-        if (kHigh[k] == cp) return static_cast<int>(0x80 + k);
+        if (kHigh[k] == cp)
+            return static_cast<int>(0x80 + k);
     return -1;
 }
 
@@ -107,7 +114,8 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    for (char c : bytes)
+        AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
     return out;
 }
 

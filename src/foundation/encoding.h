@@ -9,6 +9,9 @@ namespace dravn {
 
 // Decodes UTF-8 into code points; a malformed sequence gives U+FFFD for each bad byte.
 std::u32string DecodeUtf8(std::string_view utf8);
+// The code point at position i, which moves past it; a malformed sequence gives U+FFFD and moves
+// on by one byte (as DecodeUtf8 does). i must be less than the text's size.
+char32_t NextCodePoint(std::string_view utf8, size_t& i);
 std::string EncodeUtf8(std::u32string_view text);
 
 // The Windows-1252 byte for a code point, or nothing when the code page lacks it.

@@ -46,7 +46,8 @@ void ProgramLog::ClearLog() {
     encoding_ = TextEncoding::Ansi;  // the file is created anew
     std::string error;
     int number = 0;
-    if (!WriteFileAtomically(LogFileName(), EncodeTextFile(line + "\r\n", encoding_), error, &number))
+    if (!WriteFileAtomically(LogFileName(), EncodeTextFile(line + "\r\n", encoding_), error, &number,
+                             FileAccess::OwnerOnly))
         f_.ui().showMessage(
             "Feil under oppretting av ny fil: " + LogFileName() + "  (" + std::to_string(number) + ")",
             "FEIL");
@@ -97,7 +98,9 @@ void ProgramLog::WriteAtEnd() {
         for (const std::string& line : LogList())
             text += line + "\r\n";
         std::string error = "fila kunne ikke leses ved start";
-        if (unreadable_ || !WriteFileAtomically(LogFileName(), EncodeTextFile(text, encoding_), error))
+        // Owner only: the log names users, servers and the statements run.
+        if (unreadable_ || !WriteFileAtomically(LogFileName(), EncodeTextFile(text, encoding_), error,
+                                                nullptr, FileAccess::OwnerOnly))
             std::cerr << "FEIL: kan ikke skrive loggfila " << LogFileName() << " (" << error << ")\n";
     }
     const std::lock_guard lock(mutex_);

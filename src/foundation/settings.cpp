@@ -96,7 +96,7 @@ bool Settings::SettingsFileIsReadOnly() const {
 }
 
 bool Settings::SaveSettingsFile() {
-    if (!open_)
+    if (!open_ || NeverSave)
         return false;
     const std::string tag = "FEIL: SaveSettingsFile: kan ikke lagre innstillingsfila " + SettingsFileName;
     if (!file_->CanSaveOver()) {
@@ -184,7 +184,7 @@ void Settings::OpenSettingsFile(const std::string& path) {
     if (missing) {
         f_.colors().SetDefaultColors();
         WriteFirstRunDefaults();
-        if (!ProgramTerminating && !shortcutCreated_) {
+        if (!ProgramTerminating && !NeverSave && !shortcutCreated_) {
             shortcutCreated_ = true;
             CreateDesktopShortcut(f_.folders().DesktopFolder(), f_.host().programPath());
         }

@@ -37,6 +37,9 @@ class Settings {
     // are not saved at the very end.
     bool ProgramTerminating = false;
     std::string LogonIniFileName = "localhost.ini";
+    // Set by the command line, which reads the settings but never writes them: SaveSettingsFile
+    // then writes nothing, and a missing file gets no desktop launcher.
+    bool NeverSave = false;
     std::string CommandLineUser;
     std::string LoginText;
 

@@ -33,7 +33,8 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// One line: every CR LF, CR or LF becomes a space; then trimmed as the reader would.
+// One line: every CR LF, CR or LF becomes a space, NUL characters go; then trimmed as the reader
+// would.
 std::string OneLine(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -51,7 +52,21 @@ std::string OneLine(std::string_view s) {
     return std::string(Trim(out));
 }
 
-// Lower case of the letters that Windows-1252 knows in both cases.
+// True when OneLine would leave the text as it is and the text is printable ASCII, so that no
+// code page or UTF-8 repair can change it either.
+bool PlainOneLine(std::string_view s) {
+    if (s.empty())
+        return true;
+    if (IsSpaceOrTab(s.front()) || IsSpaceOrTab(s.back()))
+        return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 ? c != '\t' : static_cast<unsigned char>(c) >= 0x7F)
+            return false;
+    return true;
+}
+
+// Lower case of the letters that Windows-1252 knows in both cases. Each pair has the same UTF-8
+// length.
 char32_t FoldCase(char32_t c) {
     if (c >= U'A' && c <= U'Z')
         return c + 32;
@@ -69,30 +84,35 @@ char32_t FoldCase(char32_t c) {
     }
 }
 
-// Names match without regard to case. Case pairs have the same UTF-8 length, so names of
-// different lengths never match.
+// The next case-folded code point of a name.
+char32_t NextFolded(std::string_view s, size_t& i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b >= 'A' && b <= 'Z' ? b + 32 : b;
+    }
+    return FoldCase(NextCodePoint(s, i));
+}
+
+// Names match without regard to case.
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    bool ascii = true;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x80 || y >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (x != y && FoldCase(x) != FoldCase(y))
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (NextFolded(a, i) != NextFolded(b, j))
             return false;
+    return i == a.size() && j == b.size();
+}
+
+// Hash of the case-folded name (FNV-1a over the folded code points), equal for matching names.
+std::uint32_t NameHash(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < s.size();) {
+        h ^= NextFolded(s, i);
+        h *= 1099511628211ull;
     }
-    if (ascii)
-        return true;
-    std::u32string x = DecodeUtf8(a), y = DecodeUtf8(b);
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (FoldCase(x[i]) != FoldCase(y[i]))
-            return false;
-    return true;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // A whole number in decimal, or hexadecimal after "0x" or "$", with an optional sign; 32 bits.
@@ -177,7 +197,7 @@ std::string EncodeTextFile(std::string_view utf8, TextEncoding encoding) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
-                         int* errorNumber) {
+                         int* errorNumber, FileAccess access) {
     auto fail = [&](int number) {
         error = SystemError(number);
         if (errorNumber != nullptr)
@@ -210,7 +230,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         temp = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                           std::to_string(tempCounter++) + ".tmp"))
                    .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    access == FileAccess::OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return fail(errno);
     }
@@ -234,8 +255,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (exists)
+    // A stricter umask may have left out the owner's own bits; a looser old file must not pass
+    // its bits on.
+    if (access == FileAccess::OwnerOnly) {
+        if (::fchmod(fd, 0600) != 0)
+            return abandon(errno);
+    } else if (exists) {
         ::fchmod(fd, old.st_mode & 07777);
+    }
     if (::fsync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
@@ -305,52 +332,39 @@ bool IniFile::LoadFromFile(const std::string& path, std::string* error) {
 
 void IniFile::LoadFromBytes(std::string_view bytes) {
     Clear();
-    std::string text = DecodeTextFile(bytes, encoding_);
-    Section* current = nullptr;
-    bool inDiscarded = false;  // after a header with an empty name
+    const std::string text = DecodeTextFile(bytes, encoding_);
+    Section* current = nullptr;  // null before the first section and after a header "[]"
+    std::string withoutNul;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string raw = text.substr(pos, end - pos);
+        std::string_view raw(text.data() + pos, end - pos);
         pos = end;
         if (pos < text.size())
             pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
 
-        std::erase(raw, '\0');
+        if (raw.find('\0') != std::string_view::npos) {
+            withoutNul.assign(raw);
+            std::erase(withoutNul, '\0');
+            raw = withoutNul;
+        }
         std::string_view line = Trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[' && line.find(']') != std::string_view::npos) {
             // The name ends at the last "]"; anything after it is ignored.
-            std::string name(Trim(line.substr(1, line.rfind(']') - 1)));
-            inDiscarded = name.empty();
-            if (inDiscarded) {
-                current = nullptr;
-                continue;
-            }
-            current = findSection(name);
-            if (current == nullptr) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            std::string_view name = Trim(line.substr(1, line.rfind(']') - 1));
+            current = name.empty() ? nullptr : &sectionFor(name);
             continue;
         }
         size_t eq = line.find('=');
-        if (current == nullptr || inDiscarded || eq == std::string_view::npos)
+        if (current == nullptr || eq == std::string_view::npos)
             continue;
         std::string_view key = Trim(line.substr(0, eq));
-        if (key.empty())
-            continue;
-        bool seen = false;
-        for (const Entry& e : current->entries)
-            if (SameName(e.key, key)) {
-                seen = true;
-                break;
-            }
-        if (!seen)
-            current->entries.push_back(Entry{std::string(key), std::string(Trim(line.substr(eq + 1)))});
+        if (!key.empty() && current->find(key) == nullptr)
+            current->add(std::string(key), std::string(Trim(line.substr(eq + 1))));
     }
 }
 
@@ -366,52 +380,144 @@ std::string IniFile::ToBytes() const {
 }
 
 bool IniFile::SaveToFile(const std::string& path, std::string& error) const {
-    return WriteFileAtomically(path, ToBytes(), error);
+    return WriteFileAtomically(path, ToBytes(), error, nullptr, FileAccess::OwnerOnly);
+}
+
+void IniFile::SetEncoding(TextEncoding e) {
+    if (e == encoding_)
+        return;
+    encoding_ = e;
+    if (e == TextEncoding::Ansi)
+        LoadFromBytes(ToBytes());
+}
+
+// --- the name index ---
+
+template <class NameAt>
+std::int64_t IniFile::NameIndex::find(std::string_view name, const NameAt& nameAt) const {
+    if (slots_.empty())
+        return -1;
+    const std::uint32_t hash = NameHash(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.position == 0)
+            return -1;
+        if (slot.hash == hash && SameName(nameAt(slot.position - 1), name))
+            return slot.position - 1;
+    }
+}
+
+template <class NameAt>
+void IniFile::NameIndex::insert(std::uint32_t position, const NameAt& nameAt) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) {
+        // Twice the room, the present items placed again by their hashes.
+        std::vector<Slot> old = std::move(slots_);
+        grow(used_ + 1);
+        for (const Slot& slot : old)
+            if (slot.position != 0)
+                place(slot.position - 1, slot.hash);
+    }
+    place(position, NameHash(nameAt(position)));
+    ++used_;
+}
+
+template <class NameAt>
+void IniFile::NameIndex::rebuild(size_t count, const NameAt& nameAt) {
+    clear();
+    grow(count);
+    for (size_t i = 0; i < count; ++i)
+        place(static_cast<std::uint32_t>(i), NameHash(nameAt(i)));
+    used_ = count;
+}
+
+void IniFile::NameIndex::clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
+void IniFile::NameIndex::grow(size_t count) {
+    size_t size = 16;
+    while (size * 3 < count * 4 + 4)
+        size *= 2;
+    slots_.assign(size, Slot{});
+}
+
+void IniFile::NameIndex::place(std::uint32_t position, std::uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].position != 0)
+        i = (i + 1) & mask;
+    slots_[i] = Slot{position + 1, hash};
+}
+
+// --- sections and entries ---
+
+const IniFile::Entry* IniFile::Section::find(std::string_view key) const {
+    std::int64_t at = keys.find(key, [this](size_t i) -> std::string_view { return entries[i].key; });
+    return at < 0 ? nullptr : &entries[static_cast<size_t>(at)];
+}
+
+void IniFile::Section::add(std::string key, std::string value) {
+    entries.push_back(Entry{std::move(key), std::move(value)});
+    keys.insert(static_cast<std::uint32_t>(entries.size() - 1),
+                [this](size_t i) -> std::string_view { return entries[i].key; });
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    for (const Section& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    std::int64_t at =
+        sectionIndex_.find(name, [this](size_t i) -> std::string_view { return sections_[i].name; });
+    return at < 0 ? nullptr : &sections_[static_cast<size_t>(at)];
 }
 
 IniFile::Section* IniFile::findSection(std::string_view name) {
     return const_cast<Section*>(static_cast<const IniFile*>(this)->findSection(name));
 }
 
+IniFile::Section& IniFile::sectionFor(std::string_view name) {
+    if (Section* s = findSection(name))
+        return *s;
+    sections_.push_back(Section{std::string(name), {}, {}});
+    sectionIndex_.insert(static_cast<std::uint32_t>(sections_.size() - 1),
+                         [this](size_t i) -> std::string_view { return sections_[i].name; });
+    return sections_.back();
+}
+
+std::string_view IniFile::Stored(std::string_view text, std::string& buffer) const {
+    if (PlainOneLine(text))
+        return text;
+    if (encoding_ == TextEncoding::Ansi)
+        buffer = OneLine(Cp1252ToUtf8(Utf8ToCp1252(text)));
+    else
+        buffer = OneLine(IsValidUtf8(text) ? std::string(text) : EncodeUtf8(DecodeUtf8(text)));
+    return buffer;
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries)
-            if (SameName(e.key, key))
-                return e.value;
-    }
+    std::string sectionBuffer, keyBuffer;
+    if (const Section* s = findSection(Stored(section, sectionBuffer)))
+        if (const Entry* e = s->find(Stored(key, keyBuffer)))
+            return e->value;
     return std::string(def);
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string sectionName = OneLine(section);
-    std::string keyName = OneLine(key);
-    if (auto eq = keyName.find('='); eq != std::string::npos)
-        keyName = std::string(Trim(keyName.substr(0, eq)));
-    // A name that would read back as something else is not written at all.
-    const bool looksLikeComment = !keyName.empty() && (keyName[0] == ';' || keyName[0] == '#');
-    const bool looksLikeSection =
-        !keyName.empty() && keyName[0] == '[' && keyName.find(']') != std::string::npos;
-    if (sectionName.empty() || keyName.empty() || looksLikeComment || looksLikeSection)
-        return;
-    std::string text = OneLine(value);
-    Section* s = findSection(sectionName);
-    if (s == nullptr) {
-        sections_.push_back(Section{sectionName, {}});
-        s = &sections_.back();
-    }
-    for (Entry& e : s->entries)
-        if (SameName(e.key, keyName)) {
-            e.value = std::move(text);
-            return;
-        }
-    s->entries.push_back(Entry{std::move(keyName), std::move(text)});
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string sectionBuffer, keyBuffer, valueBuffer;
+    const std::string_view sectionName = Stored(section, sectionBuffer);
+    const std::string_view keyName = Stored(key, keyBuffer);
+    // A name that would read back as something else is not written at all: an empty name would
+    // be skipped, a key with "=" would end at it, one starting with "[" could make its line a
+    // section header, one starting with ";" or "#" a comment.
+    if (sectionName.empty() || keyName.empty() || keyName.find('=') != std::string_view::npos ||
+        keyName[0] == '[' || keyName[0] == ';' || keyName[0] == '#')
+        return false;
+    std::string text(Stored(value, valueBuffer));
+    Section& s = sectionFor(sectionName);
+    if (Entry* e = s.find(keyName))
+        e->value = std::move(text);
+    else
+        s.add(std::string(keyName), std::move(text));
+    return true;
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
@@ -433,20 +539,19 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
-    return findSection(section) != nullptr;
+    std::string buffer;
+    return findSection(Stored(section, buffer)) != nullptr;
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries)
-            if (SameName(e.key, key))
-                return true;
-    }
-    return false;
+    std::string sectionBuffer, keyBuffer;
+    const Section* s = findSection(Stored(section, sectionBuffer));
+    return s != nullptr && s->find(Stored(key, keyBuffer)) != nullptr;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> names;
+    names.reserve(sections_.size());
     for (const Section& s : sections_)
         names.push_back(s.name);
     return names;
@@ -454,23 +559,38 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    if (const Section* s = findSection(section))
+    std::string buffer;
+    if (const Section* s = findSection(Stored(section, buffer))) {
+        keys.reserve(s->entries.size());
         for (const Entry& e : s->entries)
             keys.push_back(e.key);
+    }
     return keys;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    if (Section* s = findSection(section))
-        std::erase_if(s->entries, [&](const Entry& e) { return SameName(e.key, key); });
+    std::string sectionBuffer, keyBuffer;
+    Section* s = findSection(Stored(section, sectionBuffer));
+    const Entry* e = s == nullptr ? nullptr : s->find(Stored(key, keyBuffer));
+    if (e == nullptr)
+        return;
+    s->entries.erase(s->entries.begin() + (e - s->entries.data()));
+    s->keys.rebuild(s->entries.size(), [s](size_t i) -> std::string_view { return s->entries[i].key; });
 }
 
 void IniFile::EraseSection(std::string_view section) {
-    std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+    std::string buffer;
+    const Section* s = findSection(Stored(section, buffer));
+    if (s == nullptr)
+        return;
+    sections_.erase(sections_.begin() + (s - sections_.data()));
+    sectionIndex_.rebuild(sections_.size(),
+                          [this](size_t i) -> std::string_view { return sections_[i].name; });
 }
 
 void IniFile::Clear() {
     sections_.clear();
+    sectionIndex_.clear();
 }
 
 }  // namespace dravn

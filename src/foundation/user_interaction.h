@@ -24,6 +24,14 @@ public:
                                                               const std::string& server) = 0;
     // Wait cursor on (true) or back to normal (false).
     virtual void setWaitCursor(bool busy) = 0;
+    // The status window of a lookup on the directory server: shown without being modal (made
+    // when absent); showStatus puts the text in it and paints it at once, with the wait cursor
+    // while busy and the normal cursor otherwise; closeStatusWindow hides and releases it and
+    // the normal cursor returns. Without a status window (an interaction of a long operation)
+    // these do nothing.
+    virtual void showStatusWindow() {}
+    virtual void showStatus(const std::string& /*text*/, bool /*busy*/) {}
+    virtual void closeStatusWindow() {}
     // Progress of a long operation: position of maximum; maximum 0 hides the progress display.
     virtual void showProgress(int position, int maximum) = 0;
     // Open a file, folder or web address with its default program.

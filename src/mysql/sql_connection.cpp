@@ -460,11 +460,20 @@ ServerAddress ParseServerAddress(std::string_view server) {
         if (close != std::string_view::npos) {
             host = server.substr(1, close - 1);
             std::string_view rest = server.substr(close + 1);
-            if (rest.size() > 1 && rest.front() == ':') {
+            if (!rest.empty()) {
                 unsigned port = 0;
-                auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), port);
-                if (r.ec == std::errc() && r.ptr == rest.data() + rest.size() && port > 0 && port < 65536)
+                auto r = rest.front() == ':'
+                             ? std::from_chars(rest.data() + 1, rest.data() + rest.size(), port)
+                             : std::from_chars_result{rest.data(), std::errc::invalid_argument};
+                if (rest.size() > 1 && r.ec == std::errc() && r.ptr == rest.data() + rest.size() &&
+                    port > 0 && port < 65536) {
                     a.port = port;
+                    a.portGiven = true;
+                } else {
+                    // Not a port: the whole text stays the host name, which then fails to resolve
+                    // instead of connecting to another port.
+                    host = server;
+                }
             }
         }
         a.host = std::string(host);
@@ -478,6 +487,7 @@ ServerAddress ParseServerAddress(std::string_view server) {
         if (!digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size() && port > 0 &&
             port < 65536) {
             a.port = port;
+            a.portGiven = true;
             host = server.substr(0, colon);
         }
     }
@@ -557,6 +567,10 @@ void SqlConnection::open(const ConnectOptions& o) {
     }
 
     ServerAddress a = ParseServerAddress(o.server);
+    // A port is never ignored: with a port, an empty host or "localhost" (which the client library
+    // would take through the local socket) means the loopback address over TCP.
+    if (a.portGiven && (a.host.empty() || a.host == "localhost"))
+        a.host = "127.0.0.1";
     const char* socket = o.unixSocket.empty() ? nullptr : o.unixSocket.c_str();
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
                             o.database.empty() ? nullptr : o.database.c_str(), a.port, socket, 0)) {
@@ -760,9 +774,11 @@ SqlValue SqlConnection::queryValue(const std::string& sql) {
 }
 
 std::string SqlConnection::escape(std::string_view text) const {
-    requireOpen();
     std::string out(text.size() * 2 + 1, '\0');
-    unsigned long n = mysql_real_escape_string(handle_->mysql, out.data(), text.data(), text.size());
+    // Without a connection the character set is the one every connection of the program uses
+    // (utf8mb4), for which the plain escaping is exact.
+    unsigned long n = handle_ ? mysql_real_escape_string(handle_->mysql, out.data(), text.data(), text.size())
+                              : mysql_escape_string(out.data(), text.data(), text.size());
     out.resize(n);
     return out;
 }

@@ -28,11 +28,14 @@ struct ColumnBatch;
 struct ServerAddress {
     std::string host;
     unsigned port = 3306;
+    bool portGiven = false;
 };
 ServerAddress ParseServerAddress(std::string_view server);
 
 struct ConnectOptions {
-    // "host" or "host:port"; "localhost" goes through the local socket.
+    // "host" or "host:port". "localhost" (and the empty host) without a port goes through the
+    // local socket; with a port the connection is TCP, to 127.0.0.1 for an empty host or
+    // "localhost".
     std::string server = "localhost";
     std::string user;
     std::string password;
@@ -179,7 +182,8 @@ class SqlConnection {
     // First column of the first row; nothing when there is no row (or the value is NULL).
     SqlValue queryValue(const std::string& sql);
 
-    // The text escaped for use between single quotes on this connection.
+    // The text escaped for use between single quotes on this connection (also while it is
+    // closed: then for the program's character set, utf8mb4).
     std::string escape(std::string_view text) const;
     // The text escaped and put between single quotes.
     std::string quote(std::string_view text) const;

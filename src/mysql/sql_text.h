@@ -31,12 +31,23 @@ std::string SqlLiteral(const SqlConnection& connection, const SqlColumn& column,
 // Passwords in statements, kept out of logs and messages. A password literal is a quoted text
 // after the keyword IDENTIFIED (every one up to the end of the statement, so that a malformed
 // statement does not show its password either), inside PASSWORD(...) or OLD_PASSWORD(...), or
-// after "=" in SET PASSWORD.
+// after "=" in SET PASSWORD. The SQL inside an executable comment (/*! ... */, /*M! ... */) counts
+// as SQL, since the server runs it; a literal without its closing quote runs to the end.
+// Hiding takes time in proportion to the text and the secrets: each part to hide is found in the
+// text as given and replaced once, so a secret that looks like a mask (made of "*") cannot make
+// the text grow; parts that overlap or touch share one mask.
 // The password literals of a statement, as written between their quotes.
 std::vector<std::string> PasswordLiterals(std::string_view sql);
 // The statement with each password literal replaced by '***'.
 std::string HidePasswords(std::string_view sql);
 // The text with every occurrence of each non-empty secret replaced by "***".
-std::string HideSecrets(std::string text, const std::vector<std::string>& secrets);
+std::string HideSecrets(std::string_view text, const std::vector<std::string>& secrets);
+// The statement for a log: password literals as '***', every occurrence of a secret as ***.
+std::string HideInStatement(std::string_view sql, const std::vector<std::string>& secrets);
+// A server's error text about the statement: every occurrence of a secret as ***, and where the
+// text quotes the statement ("near '...'", cut short by the server), every part of the quote
+// that lies over a password literal or a secret of the statement, also the first part of one.
+std::string HideInServerError(std::string_view error, std::string_view sql,
+                              const std::vector<std::string>& secrets);
 
 }  // namespace dravn

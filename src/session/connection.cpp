@@ -3,19 +3,20 @@
 #include <filesystem>
 
 #include "foundation/text_date.h"
+#include "mysql/sql_text.h"
 #include "session/session.h"
 
 namespace dravn {
 
-Session::Session(Foundation& foundation) : f_(foundation) {}
+Session::Session(Foundation& foundation) : Directory(foundation, *this), f_(foundation) {}
 
 void Session::PrepareDatabaseConnection() {
-    ConnectionState = -1;
+    ConnectionState = ConnectState::Attempted;
     LogLine("iConnect: Klargjer tilkopling til SQL-tenar");
     Settings& s = f_.settings();
     compress_ = !s.ReadIniBool("DoNotCompressSQL");
     ConnectionSettings.UseSSLConnection = s.ReadIniBool("UseSSLConnection");
-    ConnectionState = 0;
+    ConnectionState = ConnectState::Idle;
 }
 
 ConnectOptions Session::ConnectionOptions() {
@@ -28,16 +29,20 @@ ConnectOptions Session::ConnectionOptions() {
     o.unixSocket = f_.host().env("MYSQL_UNIX_PORT").value_or(std::string());
     // Long statements (OPTIMIZE, copies) may run for minutes: no read time-out.
     o.connectTimeout = 15;
-    if (ConnectionSettings.UseSSLConnection) {
-        std::string etc = f_.folders().GetFolder("etc");
-        o.requireTls = true;
-        o.tlsCert = etc + "brenmoto_cert.pem";
-        o.tlsKey = etc + "brenmoto_key.pem";
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(etc + "brenmoto_ca.pem", ec))
-            o.tlsCa = etc + "brenmoto_ca.pem";
-    }
+    AddTlsOptions(o);
     return o;
+}
+
+void Session::AddTlsOptions(ConnectOptions& o) {
+    if (!ConnectionSettings.UseSSLConnection)
+        return;
+    std::string etc = f_.folders().GetFolder("etc");
+    o.requireTls = true;
+    o.tlsCert = etc + "brenmoto_cert.pem";
+    o.tlsKey = etc + "brenmoto_key.pem";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(etc + "brenmoto_ca.pem", ec))
+        o.tlsCa = etc + "brenmoto_ca.pem";
 }
 
 bool Session::iConnect() {
@@ -45,11 +50,12 @@ bool Session::iConnect() {
     if (s.ProgramTerminating)
         return false;
     bool result = false;
-    ConnectionState = -1;
+    ConnectionState = ConnectState::Attempted;
     DocumentsInBlobTable = false;
     DocumentBlobsSplit = false;
 
     bool failed = false;
+    std::string reason;
     try {
         ConnectOptions o = ConnectionOptions();
         LogLine("iConnect: " + ConnectionSettings.User + "@" + ConnectionSettings.Server +
@@ -57,14 +63,12 @@ bool Session::iConnect() {
         DatabaseConnection.open(o);
     } catch (const SqlError& e) {
         failed = true;
-        // The client's text names user and server, never the password.
-        LogLine("iConnect: " + std::string(e.what()));
+        // The client's text names user and server; the password is hidden should it ever appear.
+        reason = HideSecrets(e.what(), {ConnectionSettings.Password});
+        LogLine("iConnect: " + reason);
     }
     if (failed) {
-        if (f_.ui().askYesNo(
-                "Tilkoplinga til valideringstenaren feila. Det er truleg ikkje nettverksforbindelse. "
-                "Vil du avslutte programmet?",
-                true)) {
+        if (f_.ui().askYesNo(QuitQuestion, true)) {
             s.ProgramTerminating = true;
             f_.ui().terminateProgram(1);
         }
@@ -72,16 +76,19 @@ bool Session::iConnect() {
 
     if (!s.ProgramTerminating && DatabaseConnection.isOpen()) {
         result = true;
-        ConnectionState = 1;
+        ConnectionState = ConnectState::Connected;
         iSQLCommand = std::make_unique<SqlCommand>(DatabaseConnection);
         LogLine("iConnect: Tilkopla");
         TableNameList = DatabaseConnection.tableNames();
     }
 
-    if (ConnectionState == 1) {
+    if (ConnectionState == ConnectState::Connected) {
         DetectDocumentStorage();
-    } else if (ConnectionState == -1) {
-        f_.ui().showMessage("Kan ikkje kople til " + ConnectionSettings.Server);
+    } else if (ConnectionState == ConnectState::Attempted) {
+        // The server's or the client's reason follows the server name, so the cause is not only in
+        // the log.
+        f_.ui().showMessage("Kan ikkje kople til " + ConnectionSettings.Server +
+                            (reason.empty() ? "" : "\n\n" + reason));
     }
     return result;
 }
@@ -90,7 +97,7 @@ bool Session::DisconnectDatabase() {
     if (!DatabaseConnection.isOpen())
         return false;
     DatabaseConnection.close();
-    ConnectionState = 0;
+    ConnectionState = ConnectState::Idle;
     LogLine("iConnect: Fråkopla");
     return true;
 }
@@ -137,7 +144,8 @@ void Session::ShutDownDatabase() {
     }
     iSQLCommand.reset();
     DatabaseConnection.close();
-    ConnectionState = 0;
+    Directory.BrenmotoConnection.close();
+    ConnectionState = ConnectState::Idle;
     ConnectionSettings = tConnectionSettings{};
 }
 

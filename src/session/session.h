@@ -1,11 +1,13 @@
 // The database session of one run: the one server connection and its settings, SQL execution
-// with logging and table rights, the signed-in staff member, and the saved-settings logon.
+// with logging and table rights, the signed-in staff member, the directory lookup, the
+// saved-settings logon, and the connect cycle that ties them together.
 //
 // One Session is created by the executable after the foundation has started and lives until the
 // end of the run; PrepareDatabaseConnection runs before the first window, ShutDownDatabase after
 // the last. Everything runs on the user-interface thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "foundation/foundation.h"
 #include "mysql/sql_connection.h"
 #include "mysql/sql_query.h"
+#include "session/directory_lookup.h"
 #include "session/signed_in_user.h"
 
 namespace dravn {
@@ -29,19 +32,31 @@ class SqlCommand {
     SqlConnection& connection_;
 };
 
+// The state of the server connection, with the system's values.
+enum class ConnectState : int {
+    Idle = 0,
+    Attempted = -1,  // a connection attempt is under way, or the last one failed
+    Connected = 1,
+};
+
 class Session {
   public:
     explicit Session(Foundation& foundation);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Asked when a connection to the company server or to the directory fails; yes ends the
+    // program at once with exit code 1.
+    static constexpr const char* QuitQuestion =
+        "Tilkoplinga til valideringstenaren feila. Det er truleg ikkje nettverksforbindelse. Vil du avslutte "
+        "programmet?";
+
     // ---- Program-wide state -------------------------------------------------------------
     tConnectionSettings ConnectionSettings;
     SqlConnection DatabaseConnection;
     // Absent until the first successful iConnect; released by ShutDownDatabase.
     std::unique_ptr<SqlCommand> iSQLCommand;
-    // 0 idle, -1 a connection attempt is under way or the last one failed, 1 connected.
-    int ConnectionState = 0;
+    ConnectState ConnectionState = ConnectState::Idle;
     // Tables and views of the current database, refilled after each successful iConnect.
     std::vector<std::string> TableNameList;
     // The table `document` has no column `document_data` (contents lie in separate tables).
@@ -52,12 +67,15 @@ class Session {
     // The zero moment until first needed, then today's local date (midnight).
     TimePoint WorkDate{};
     LogonData Logon;
+    // The directory server that resolves e-mail and ID-card logons.
+    DirectoryLookup Directory;
 
     // ---- Server connection --------------------------------------------------------------
     // Reads "DoNotCompressSQL" and "UseSSLConnection" of the current settings file.
     void PrepareDatabaseConnection();
     // Connects with ConnectionSettings. On failure asks whether to end the program (yes: the
-    // program ends at once with exit code 1) and otherwise shows "Kan ikkje kople til " + server.
+    // program ends at once with exit code 1) and otherwise shows "Kan ikkje kople til " + server
+    // with the server's or the client's reason (never a password).
     bool iConnect();
     // Closes the connection; false when it was not open.
     bool DisconnectDatabase();
@@ -67,6 +85,9 @@ class Session {
     void ShutDownDatabase();
     // The options iConnect hands to the connection for the current ConnectionSettings.
     ConnectOptions ConnectionOptions();
+    // With "UseSSLConnection": the client certificate and key of the etc folder (and its CA file
+    // when present), and encryption required, never a plain-text fallback.
+    void AddTlsOptions(ConnectOptions& options);
     bool CompressConnection() const { return compress_; }
 
     // ---- SQL execution and table rights -------------------------------------------------
@@ -96,13 +117,29 @@ class Session {
     TimePoint EndOfWorkday();
 
     // ---- Saved-settings logon -----------------------------------------------------------
-    // Connects with the server keys saved by an earlier directory logon and switches to the
-    // user's own settings file.
+    // Connects with the server keys saved by an earlier directory logon, only to the saved
+    // server as the saved user (false without either, nothing tried), and switches to the
+    // user's own settings file (when an address was saved).
     bool ConnectOffline();
+
+    // ---- Connect cycle ------------------------------------------------------------------
+    // The connection a logon asks for, tried in order and stopping at the first success: the
+    // server logon (method 1 only), the directory lookup with iConnect, then the saved settings.
+    // After a connection the user signs in. `shown` lets the caller show the outcome (true when
+    // connected) before the last step, the administrator rule, which runs in every case unless
+    // the program is ending. A cancelled logon tries nothing. True when connected.
+    bool ConnectCycle(LogonMethod method, const LogonValues& logon,
+                      const std::function<void(bool connected)>& shown = {});
+    // The other half of the cycle: disconnects, lets the caller show it, then the administrator
+    // rule as above.
+    void DisconnectCycle(const std::function<void()>& shown = {});
+    // What the logon window handed over when it closed, as the cycle takes it.
+    LogonValues HandedOverLogon() const;
 
   private:
     void LogLine(const std::string& text) { f_.log().LogLine(text); }
-    std::string QuoteValue(const std::string& value) const;
+    // The last step of every connect cycle.
+    void EndConnectCycle();
     bool ReadUserRow(const SqlResult& result);
     // Makes sure the sign-off statements reach the user's own row: see ShutDownDatabase.
     void PrepareSignOffConnection();

@@ -67,47 +67,14 @@ class UserRow {
     const Host& host_;
 };
 
-// The text escaped for use between single quotes without a connection at hand.
-std::string EscapeText(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '\0':
-                out += "\\0";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\x1a':
-                out += "\\Z";
-                break;
-            case '\'':
-            case '"':
-            case '\\':
-                out += '\\';
-                out += ch;
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
-}
-
 }  // namespace
-
-std::string Session::QuoteValue(const std::string& value) const {
-    return DatabaseConnection.isOpen() ? DatabaseConnection.quote(value) : "'" + EscapeText(value) + "'";
-}
 
 bool Session::SignInUser() {
     tSignedInUser& u = SignedInUser;
     // The value is escaped: a name with an apostrophe finds its row and never changes the statement.
+    const SqlConnection& c = DatabaseConnection;
     std::string where =
-        u.LogonByEmail ? "email=" + QuoteValue(u.Email) : "username=" + QuoteValue(ConnectionSettings.User);
+        u.LogonByEmail ? "email=" + c.quote(u.Email) : "username=" + c.quote(ConnectionSettings.User);
     LogLine("Henter brukerdata (" + where + ")");
 
     SqlResult result;

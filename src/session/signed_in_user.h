@@ -80,10 +80,18 @@ struct tSignedInUser {
     tWorkInfo WorkInfo;
 };
 
+// How the user signed on, with the system's values (stored as "LogonMethod" in the settings).
+enum class LogonMethod : int {
+    Cancelled = 0,
+    ServerLogon = 1,  // server, database, user and password of the database server
+    UserLogon = 2,    // e-mail address and password, resolved by the directory
+    CardLogon = 4,    // the code of the ID card, resolved by the directory
+    SavedLogon = 5,   // the server settings saved by an earlier directory logon
+};
+
 // What the logon window hands over, shared with the saved-settings logon.
 struct LogonData {
-    // 0 cancelled, 1 server logon, 2 e-mail logon, 4 ID-card logon, 5 saved settings.
-    int CurrentLogonMethod = 0;
+    LogonMethod CurrentLogonMethod = LogonMethod::Cancelled;
     // The password of a user logon; never logged.
     std::string LogonPassword;
     std::string WorkLocation;
@@ -91,6 +99,22 @@ struct LogonData {
     std::string StartLocation;
     // Never cleared during the run.
     bool SaveLogonRequested = false;
+};
+
+// The values one logon gives the connect cycle: what the logon window hands over when it closes,
+// or what the command line supplies. Passwords and the card code are never logged.
+struct LogonValues {
+    // Server logon.
+    std::string Server;
+    std::string Database;
+    std::string User;
+    std::string Password;
+    // E-mail logon and ID-card logon, resolved by the directory.
+    std::string Email;
+    std::string LogonPassword;
+    std::string CardCode;
+    bool LogonToLocalIP = false;
+    bool UseSSLConnection = false;
 };
 
 }  // namespace dravn

@@ -1,5 +1,4 @@
 // Statements without result set, table queries opened by the user's rights, and the rights.
-#include <algorithm>
 
 #include "mysql/sql_text.h"
 #include "session/session.h"
@@ -21,19 +20,9 @@ std::string Unescape(const std::string& written) {
     return out;
 }
 
-// A value as mysql_real_escape_string writes it between quotes.
-std::string Escape(const std::string& value) {
-    std::string out;
-    for (char ch : value) {
-        if (ch == '\'' || ch == '\\' || ch == '"')
-            out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
 // Every form in which a secret may appear in the statement or in an error text about it.
-std::vector<std::string> SecretForms(const std::string& statement, const std::vector<std::string>& secrets) {
+std::vector<std::string> SecretForms(const SqlConnection& connection, const std::string& statement,
+                                     const std::vector<std::string>& secrets) {
     std::vector<std::string> all;
     for (const std::string& written : PasswordLiterals(statement)) {
         all.push_back(written);
@@ -41,11 +30,8 @@ std::vector<std::string> SecretForms(const std::string& statement, const std::ve
     }
     for (const std::string& value : secrets) {
         all.push_back(value);
-        all.push_back(Escape(value));
+        all.push_back(connection.escape(value));
     }
-    // Longest first, so a secret is hidden whole before any shorter form of it.
-    std::sort(all.begin(), all.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     return all;
 }
 
@@ -57,14 +43,14 @@ bool Session::RunSQL(const std::string& statement, const std::vector<std::string
         LogLine("SQLERROR: iSQLCommand=Nil");
         return true;
     }
-    std::vector<std::string> hidden = SecretForms(statement, secrets);
-    LogLine("RunSQL: " + HideSecrets(HidePasswords(statement), hidden));
+    std::vector<std::string> hidden = SecretForms(iSQLCommand->Connection(), statement, secrets);
+    LogLine("RunSQL: " + HideInStatement(statement, hidden));
     try {
         iSQLCommand->Execute(statement);
     } catch (const SqlError& e) {
         if (hidden.empty())
             throw;
-        throw SqlError(e.number(), e.sqlState(), HideSecrets(e.what(), hidden));
+        throw SqlError(e.number(), e.sqlState(), HideInServerError(e.what(), statement, hidden));
     }
     return true;
 }

@@ -131,6 +131,36 @@ void QtUserInteraction::setWaitCursor(bool busy) {
     }
 }
 
+void QtUserInteraction::showStatusWindow() {
+    if (!status_ && statusFactory_)
+        status_ = statusFactory_();
+    if (status_)
+        status_->ShowStatusWindow();
+}
+
+void QtUserInteraction::showStatus(const std::string& text, bool busy) {
+    showStatusWindow();
+    SetStatusBusy(busy);
+    if (status_)
+        status_->SetStatusText(text);
+}
+
+void QtUserInteraction::closeStatusWindow() {
+    SetStatusBusy(false);
+    status_.reset();
+}
+
+// The status window's wait cursor is one of its own, apart from the counted one of setWaitCursor.
+void QtUserInteraction::SetStatusBusy(bool busy) {
+    if (busy == statusBusy_)
+        return;
+    statusBusy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void QtUserInteraction::showProgress(int position, int maximum) {
     auto* window = qobject_cast<TDialogForm*>(QApplication::activeWindow());
     if (!window)

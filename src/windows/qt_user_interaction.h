@@ -37,6 +37,17 @@ class TLocalPasswordForm : public TDialogForm {
     void FormShow() override;
 };
 
+// A window that shows the status of a lookup on the directory server; the forms layer gives
+// the real one (TSQLform).
+class StatusWindow {
+  public:
+    virtual ~StatusWindow() = default;
+    // Shows the window without making it modal.
+    virtual void ShowStatusWindow() = 0;
+    // Puts the text in the window and paints it at once.
+    virtual void SetStatusText(const std::string& text) = 0;
+};
+
 class QtUserInteraction : public UserInteraction {
   public:
     // Usable at once for messages and yes/no questions (in the default colours); Attach gives
@@ -49,6 +60,12 @@ class QtUserInteraction : public UserInteraction {
     void SetTerminateCallback(std::function<void(int exitCode)> callback) {
         terminate_ = std::move(callback);
     }
+    // Makes the status window when a lookup first needs it; without one, the status calls only
+    // set the cursor.
+    void SetStatusWindowFactory(std::function<std::unique_ptr<StatusWindow>()> factory) {
+        statusFactory_ = std::move(factory);
+    }
+    StatusWindow* CurrentStatusWindow() const { return status_.get(); }
     // The input unit (null before Attach).
     InputDialog* Input() const { return input_.get(); }
 
@@ -59,6 +76,9 @@ class QtUserInteraction : public UserInteraction {
     std::optional<std::string> askLocalServerPassword(const std::string& user,
                                                       const std::string& server) override;
     void setWaitCursor(bool busy) override;
+    void showStatusWindow() override;
+    void showStatus(const std::string& text, bool busy) override;
+    void closeStatusWindow() override;
     void showProgress(int position, int maximum) override;
     void shellOpen(const std::string& target) override;
     void requestQuit() override;
@@ -73,6 +93,10 @@ class QtUserInteraction : public UserInteraction {
     std::unique_ptr<InputDialog> input_;
     int waitDepth_ = 0;
     std::function<void(int)> terminate_;
+    std::function<std::unique_ptr<StatusWindow>()> statusFactory_;
+    std::unique_ptr<StatusWindow> status_;
+    bool statusBusy_ = false;
+    void SetStatusBusy(bool busy);
 };
 
 }  // namespace dravn

@@ -14,7 +14,7 @@ namespace dravn {
 namespace {
 
 // A database created from the whole script; each test damages it in its own way and upgrades.
-class TableUpgrade : public ::testing::Test {
+class TableUpgradeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         DRAVN_REQUIRE_SERVERS();
@@ -41,21 +41,18 @@ class TableUpgrade : public ::testing::Test {
     int refreshes = 0;
 };
 
-TEST_F(TableUpgrade, CompleteDatabaseRunsNoStatement) {
+TEST_F(TableUpgradeTest, CompleteDatabaseRunsNoStatement) {
     std::vector<std::string> fields = upgrade();
     EXPECT_TRUE(log.statements.empty());
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(fields, scriptColumns("workpermit"));  // the last table's columns
-
-    std::vector<std::pair<int, int>> progress = {{0, 78}};
-    for (int i = 1; i <= 78; ++i)
-        progress.emplace_back(i, 78);
-    progress.emplace_back(0, 0);
-    EXPECT_EQ(ui.progress, progress);
+    EXPECT_EQ(ui.progress, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));
     EXPECT_EQ(ui.waitDepth, 0);
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{"Ingen tabellar eller felt manglar: ingenting vart endra."}));
 }
 
-TEST_F(TableUpgrade, MissingTableIsCreatedInTheFirstPass) {
+TEST_F(TableUpgradeTest, MissingTableIsCreatedFromTheScript) {
     db().execute("DROP TABLE team");
     std::vector<std::string> tablesWhenRefreshed;
     UpgradeTables(db(), script, log.runOn(db()), ui, script.tableNames(), db().tableNames(),
@@ -63,9 +60,11 @@ TEST_F(TableUpgrade, MissingTableIsCreatedInTheFirstPass) {
     EXPECT_EQ(log.statements, (std::vector<std::string>{script.tableStatement("team")}));
     EXPECT_TRUE(ListContains(tablesWhenRefreshed, "team"));
     EXPECT_EQ(db().fieldNames("team"), scriptColumns("team"));
+    EXPECT_EQ(ui.progress, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {0, 0}}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Oppretta 1 tabell og la til 0 felt."}));
 }
 
-TEST_F(TableUpgrade, MissingColumnsAreAddedAfterTheirPredecessors) {
+TEST_F(TableUpgradeTest, MissingColumnsAreAddedAfterTheirPredecessors) {
     db().execute("ALTER TABLE users DROP COLUMN firstname, DROP COLUMN lastname");
     // Neither extra columns, nor a column of another definition, nor a name in other letter case,
     // nor tables outside the script are touched.
@@ -73,11 +72,13 @@ TEST_F(TableUpgrade, MissingColumnsAreAddedAfterTheirPredecessors) {
         "ALTER TABLE users ADD COLUMN legacy_note varchar(10), MODIFY realname varchar(200), "
         "CHANGE caseid CaseID int(11)");
     db().execute("CREATE TABLE varelager (id int)");
+    const std::vector<std::string> expectedStatements = {
+        "ALTER TABLE users ADD COLUMN `firstname` varchar(70) DEFAULT NULL AFTER caseid",
+        "ALTER TABLE users ADD COLUMN `lastname` varchar(70) DEFAULT NULL AFTER firstname"};
+    EXPECT_EQ(PlanTableUpgrade(db(), script, ui)->plannedSteps(), expectedStatements);
     upgrade();
-    EXPECT_EQ(log.statements,
-              (std::vector<std::string>{
-                  "ALTER TABLE users ADD COLUMN `firstname` varchar(70) DEFAULT NULL AFTER caseid",
-                  "ALTER TABLE users ADD COLUMN `lastname` varchar(70) DEFAULT NULL AFTER firstname"}));
+    EXPECT_EQ(log.statements, expectedStatements);
+    EXPECT_EQ(ui.messages.back(), "Oppretta 0 tabellar og la til 2 felt.");
 
     std::vector<std::string> expected = scriptColumns("users");
     std::replace(expected.begin(), expected.end(), std::string("caseid"), std::string("CaseID"));
@@ -89,7 +90,7 @@ TEST_F(TableUpgrade, MissingColumnsAreAddedAfterTheirPredecessors) {
     EXPECT_EQ(db().fieldNames("varelager"), (std::vector<std::string>{"id"}));
 }
 
-TEST_F(TableUpgrade, ConsecutiveMissingColumnsFollowEachOther) {
+TEST_F(TableUpgradeTest, ConsecutiveMissingColumnsFollowEachOther) {
     db().execute(
         "ALTER TABLE items DROP COLUMN items_atwork, DROP COLUMN items_done, DROP COLUMN items_checked");
     std::vector<std::string> fields = AddMissingColumns(db(), script, log.runOn(db()), "items");
@@ -100,7 +101,7 @@ TEST_F(TableUpgrade, ConsecutiveMissingColumnsFollowEachOther) {
     EXPECT_EQ(fields, scriptColumns("items"));
 }
 
-TEST_F(TableUpgrade, TableNamesMatchTheScriptExactly) {
+TEST_F(TableUpgradeTest, TableNamesMatchTheScriptExactly) {
     db().execute("ALTER TABLE document_blob DROP COLUMN countrycode");
     EXPECT_FALSE(CreateTableFromScript(script, log.runOn(db()), "no_such_table"));
     AddMissingColumns(db(), script, log.runOn(db()), "Document_Blob");
@@ -110,6 +111,71 @@ TEST_F(TableUpgrade, TableNamesMatchTheScriptExactly) {
     db().execute("DROP TABLE groups");
     EXPECT_TRUE(CreateTableFromScript(script, log.runOn(db()), " groups "));
     EXPECT_EQ(db().fieldNames("groups"), scriptColumns("groups"));
+}
+
+// The plan reads the server afresh and compares table names as the server does; the run works on
+// a connection of its own, one table per step, and runs exactly the planned statements.
+TEST_F(TableUpgradeTest, PlanFromTheServerRunsOnItsOwnConnection) {
+    ASSERT_EQ(db().queryValue("SELECT @@lower_case_table_names"), "0");
+    db().execute("RENAME TABLE contact TO Contact");
+    db().execute("INSERT INTO team (title) VALUES ('a'), ('b')");
+    db().execute("ALTER TABLE team DROP COLUMN id");
+    db().execute("DROP TABLE groups");
+
+    std::unique_ptr<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui, scratch->options());
+    ASSERT_TRUE(plan);
+    const std::vector<TableUpgradeStep> expected = {
+        {"contact", true, {script.tableStatement("contact")}},
+        {"groups", true, {script.tableStatement("groups")}},
+        {"team",
+         false,
+         {"ALTER TABLE team ADD COLUMN `id` int(11) NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (`id`)"}},
+    };
+    EXPECT_EQ(plan->steps(), expected);
+
+    StopToken stop;
+    std::vector<OperationProgress> reports;
+    OperationContext context(stop, [&](const OperationProgress& p) { reports.push_back(p); });
+    OperationResult result = RunOperation(*plan, context);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    EXPECT_EQ(plan->executed(), plan->plannedSteps());
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1], (OperationProgress{2, 3, "groups", 0, 0, ""}));
+    EXPECT_EQ(result.summary, "Oppretta 2 tabellar og la til 1 felt.");
+
+    EXPECT_EQ(db().fieldNames("contact"), scriptColumns("contact"));
+    EXPECT_EQ(db().fieldNames("team"), scriptColumns("team"));
+    EXPECT_EQ(db().queryValue("SELECT GROUP_CONCAT(id ORDER BY id) FROM team"), "1,2");
+    EXPECT_TRUE(PlanTableUpgrade(db(), script, ui)->nothingMissing());
+}
+
+TEST_F(TableUpgradeTest, StopsBetweenTablesAndSaysHowFarItGot) {
+    db().execute("DROP TABLE groups");
+    db().execute("DROP TABLE team");
+    std::unique_ptr<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui);
+    plan->runThrough(log.runOn(db()));
+    StopToken stop;
+    OperationContext context(stop, [&](const OperationProgress&) { stop.requestStop(); });
+    OperationResult result = RunOperation(*plan, context);
+    EXPECT_TRUE(result.cancelled());
+    EXPECT_EQ(log.statements, (std::vector<std::string>{script.tableStatement("groups")}));
+    EXPECT_EQ(plan->executed(), log.statements);
+    EXPECT_FALSE(ListContains(db().tableNames(), "team"));
+    EXPECT_EQ(result.summary,
+              "Oppretta 1 tabell og la til 0 felt. Oppgraderinga stoppa før 1 tabell var ferdig.");
+}
+
+TEST(TableUpgradeWithoutDatabase, AsksToChooseADatabase) {
+    DRAVN_REQUIRE_SERVERS();
+    SqlConnection db;
+    db.open(test::CompanyRoot());
+    SchemaScript script;
+    test::ScriptedInteraction ui;
+    test::StatementLog log;
+    EXPECT_FALSE(PlanTableUpgrade(db, script, ui));
+    EXPECT_TRUE(UpgradeTables(db, script, log.runOn(db), ui, script.tableNames(), {}, [] {}).empty());
+    EXPECT_EQ(ui.messages, (std::vector<std::string>(2, kUpgradeNeedsDatabase)));
+    EXPECT_TRUE(log.statements.empty());
 }
 
 TEST(TableUpgradeFailure, RefusedStatementEndsTheUpgradeAndKeepsWhatWasDone) {
@@ -124,12 +190,20 @@ TEST(TableUpgradeFailure, RefusedStatementEndsTheUpgradeAndKeepsWhatWasDone) {
     test::ScriptedInteraction ui;
     test::StatementLog log;
     int refreshes = 0;
-    EXPECT_THROW(UpgradeTables(scratch.admin(), script, log.runOn(scratch.admin()), ui, script.tableNames(),
-                               {}, [&] { ++refreshes; }),
-                 SqlError);
+    try {
+        UpgradeTables(scratch.admin(), script, log.runOn(scratch.admin()), ui, script.tableNames(), {},
+                      [&] { ++refreshes; });
+        ADD_FAILURE() << "no error";
+    } catch (const SqlError& e) {
+        EXPECT_NE(e.number(), 0u);
+        EXPECT_NE(std::string(e.what()).find("Oppretta 1 tabell og la til 0 felt. Oppgraderinga stoppa før 2 "
+                                             "tabellar var ferdige."),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_EQ(log.statements.size(), 2u);
     EXPECT_EQ(scratch.admin().tableNames(), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(ui.progress.back(), std::make_pair(0, 0));
     EXPECT_EQ(ui.waitDepth, 0);
 }

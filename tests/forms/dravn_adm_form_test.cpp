@@ -261,12 +261,14 @@ TEST_F(AdmFormTest, TheLampAndTheButtonShowTheSession) {
 TEST_F(AdmFormTest, FailedServerLogonTriesTheLookupAndTheSavedLogonThenOffersToTryAgain) {
     secrets.push_back("Feil-passord");
     secrets.push_back("Lagra-feil");
+    // The directory of the test servers, on "localhost".
+    host.args = {"test", "--debug"};
     // The saved settings of an earlier lookup point at the company server with a wrong password.
     WriteIni(CompanyServer() + "__root.ini", "[STANDARD]\r\nSavedMyServerHostname=" + CompanyServer() +
                                                  "\r\nSavedMyServerUserName=root\r\nSavedMyServerPassword=" +
                                                  ScrambleText("Lagra-feil") + "\r\n");
     TDravnAdmForm& w = Window();
-    LogonAsRoot("Feil-passord", "kari@firma.no");
+    LogonAsRoot("Feil-passord", "ingen@firma.no");
     ui.yesNoAnswers = {false, false};  // do not end the program after either failed connection
     ui.inputAnswers.push_back("Lagra-feil");
     w.ServerButtonClick();
@@ -274,20 +276,70 @@ TEST_F(AdmFormTest, FailedServerLogonTriesTheLookupAndTheSavedLogonThenOffersToT
     EXPECT_FALSE(session().DatabaseConnection.isOpen());
     EXPECT_EQ(ServerButton()->text(), "Prøv tilkopling igjen");
     EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.ServerPage));
-    // Server logon, then the directory lookup, then the saved logon.
+    // The server logon, then the directory lookup (which finds nobody), then the saved logon.
     EXPECT_EQ(ui.questions.size(), 2u);
-    EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(), "Kan ikkje kople til " + CompanyServer()),
-              2);
-    const std::vector<std::string> log = foundation().log().LogList();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-        return l.find("SQLUNIT: Hent brukar i skyen: kari@firma.no") != std::string::npos;
-    }));
+    ASSERT_GE(ui.messages.size(), 3u);
+    const std::string cannot = "Kan ikkje kople til " + CompanyServer() + "\n\n";
+    EXPECT_EQ(ui.messages[0].rfind(cannot, 0), 0u) << ui.messages[0];
+    EXPECT_EQ(ui.messages[1], "Finn ingen brukar som er registrert med e-postadressa ingen@firma.no");
+    EXPECT_EQ(ui.messages[2].rfind(cannot, 0), 0u) << ui.messages[2];
     EXPECT_EQ(session().ConnectionSettings.Password, "Lagra-feil");
     EXPECT_EQ(ui.quitRequests, 0);
 
     // The next click runs the whole cycle again, and this time it connects.
     Connect();
     EXPECT_EQ(ServerButton()->text(), "Kople fra server");
+}
+
+TEST_F(AdmFormTest, EmailAndCardLogonsGoOnToTheCompanyDatabaseTheDirectoryNames) {
+    // The demo directory of the test servers, on "localhost": Kari of "Demofirma AS", whose
+    // company database "demofirma" lies on the same server, and who is its system administrator.
+    host.args = {"test", "--debug"};
+    secrets.insert(secrets.end(), {"Demo-2026", "0412345678"});
+    TDravnAdmForm& w = Window();
+    struct Case {
+        int method;
+        const char* email;
+        const char* password;
+        const char* card;
+    } cases[] = {{2, "kari@demofirma.no", "Demo-2026", ""}, {4, "", "", "0412345678"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        w.PageControl1->setCurrentWidget(w.ServerPage);  // where the server button is
+        WhenLogonShown([c](TLogonForm& logon) {
+            if (c.method == 4) {
+                logon.RFIDClick();
+                logon.RFIDkode->setText(c.card);
+            } else {
+                logon.SetFormHeight(2);
+                logon.email->setCurrentText(c.email);
+                logon.userpassword->setText(c.password);
+            }
+            logon.ConnectButton->click();
+        });
+        w.ServerButtonClick();
+
+        ASSERT_TRUE(session().DatabaseConnection.isOpen()) << (ui.messages.empty() ? "" : ui.messages.back());
+        EXPECT_EQ(session().DatabaseConnection.currentDatabase(), "demofirma");
+        EXPECT_EQ(static_cast<int>(session().Logon.CurrentLogonMethod), c.method);
+        EXPECT_EQ(ServerButton()->text(), "Kople fra server");
+        EXPECT_EQ(w.ServerShape->BrushColor(), QColor(0, 255, 0));
+        EXPECT_EQ(w.Serverlabel->text(), "demofirma_adm@localhost");
+        EXPECT_EQ(w.Databaselabel->text(), "database: demofirma");
+        EXPECT_EQ(w.PageControl1->currentWidget(), static_cast<QWidget*>(w.DatabasePage));
+        // Signed in by the address from the directory, as the company's system administrator:
+        // no password question.
+        EXPECT_EQ(session().SignedInUser.Email, "kari@demofirma.no");
+        EXPECT_EQ(session().SignedInUser.RealName, "Kari Nordmann");
+        EXPECT_TRUE(session().IsSystemAdministrator());
+        EXPECT_TRUE(ui.prompts.empty());
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(ui.questions.empty());
+        EXPECT_EQ(settings().ReadIniString("Dravn_Navn"), "Demofirma AS");
+
+        w.ServerButtonClick();  // disconnect for the next round
+        EXPECT_FALSE(session().DatabaseConnection.isOpen());
+    }
 }
 
 TEST_F(AdmFormTest, CancelledLogonEndsTheProgramWithoutAnyQuestion) {

@@ -51,8 +51,8 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
     EXPECT_EQ(cs.User, "kari");
     EXPECT_EQ(cs.Password, "Hemmeleg-1");
     EXPECT_TRUE(cs.LogonToLocalIP);
-    // The SSL choice is stored for the next start; this run's connections keep theirs.
-    EXPECT_FALSE(cs.UseSSLConnection);
+    // The SSL choice applies to this very logon.
+    EXPECT_TRUE(cs.UseSSLConnection);
 
     // The logon's own file is now the current settings file, recorded for the next start.
     EXPECT_EQ(settings().LogonIniFileName, "db.firma.no_firma_kari.ini");
@@ -64,18 +64,32 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
     // "Lagre pålogging" was not ticked: the typed logon is not kept.
     EXPECT_FALSE(main.SectionExists("DRAVN_SQL"));
     EXPECT_FALSE(main.SectionExists("Email"));
-    // The check boxes went into the file that was current while the window was open.
+    // "Bruk lokal IP" went into the file that was current while the window was open; the SSL
+    // choice into the logon's own file, which the window and the next start read it from.
     EXPECT_EQ(previousFile, etcFolder() + "brenmoto.ini");
     EXPECT_EQ(main.ReadString("STANDARD", "LogonToLocalIP", ""), "1");
-    EXPECT_EQ(main.ReadString("STANDARD", "UseSSLConnection", ""), "1");
+    EXPECT_EQ(main.ReadString("STANDARD", "UseSSLConnection", ""), "");
+    EXPECT_TRUE(settings().ReadIniBool("UseSSLConnection"));
+
+    // The next start puts it in force from the beginning.
+    ASSERT_TRUE(settings().SaveSettingsFile());
+    {
+        Foundation next(host, ui);
+        next.Start();
+        EXPECT_EQ(next.settings().SettingsFileName, etcFolder() + "db.firma.no_firma_kari.ini");
+        Session nextSession(next);
+        nextSession.PrepareDatabaseConnection();
+        EXPECT_TRUE(nextSession.ConnectionSettings.UseSSLConnection);
+    }
 
     // The next logon window (and the next start, which opens the logon's file) offers the server
     // logon again.
     EXPECT_EQ(settings().ReadIniInteger("LogonMethod"), 1);
     int offered = 0;
     WhenLogonShown([&](TLogonForm& w) {
-        offered = session().Logon.CurrentLogonMethod;
+        offered = static_cast<int>(session().Logon.CurrentLogonMethod);
         EXPECT_TRUE(w.ServerPanel->isVisibleTo(&w));
+        EXPECT_TRUE(w.cUseSSL->isChecked());
         w.BitBtn1->click();
     });
     ShowLogonWindow(forms(), kCaption, 0);
@@ -147,6 +161,7 @@ TEST_P(SaveLogonTest, StoresScrambledPasswordsOnlyWhenTickedAndShowsThemAgainAsT
     EXPECT_NE(main.ReadString("DRAVN_SQL", "Password", ""), "Tenar-pw9");
     EXPECT_EQ(main.ReadString("Email", "PersonalEmail", ""), "kari@firma.no");
     EXPECT_EQ(main.ReadString("Email", "PersonalPassword", ""), ScrambleText("Bruk-pw7"));
+    EXPECT_TRUE(ui.messages.empty());
 
     // The next logon window shows the stored logon as it was typed.
     WhenLogonShown([](TLogonForm& w) {
@@ -160,6 +175,66 @@ TEST_P(SaveLogonTest, StoresScrambledPasswordsOnlyWhenTickedAndShowsThemAgainAsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticked, SaveLogonTest, ::testing::Bool());
+
+// A password whose scrambled form would not give it back is not stored (an earlier stored one
+// is removed too), and the user is told that it will be asked for next time.
+struct UnstorablePassword {
+    const char* name;
+    std::string server, personal;
+    bool serverStored, personalStored;
+};
+void PrintTo(const UnstorablePassword& p, std::ostream* os) {
+    *os << p.name;
+}
+
+class UnstorablePasswordTest : public FormsTest, public ::testing::WithParamInterface<UnstorablePassword> {};
+
+TEST_P(UnstorablePasswordTest, IsNotStoredAndTheUserIsTold) {
+    const UnstorablePassword& c = GetParam();
+    WriteIni("brenmoto.ini", "[DRAVN_SQL]\r\nPassword=" + ScrambleText("Gamal-pw1") +
+                                 "\r\n[Email]\r\nPersonalPassword=" + ScrambleText("Gamal-pw2") + "\r\n");
+    secrets = {"Gamal-pw1", "Gamal-pw2", c.server, c.personal};
+    forms();
+    WhenLogonShown([&c](TLogonForm& w) {
+        w.email->setCurrentText("kari@firma.no");
+        w.userpassword->setText(QString::fromStdString(c.personal));
+        w.LogonLabelClick();
+        TypeServerLogon(w, "tenar", "firma", "kari", c.server);
+        w.SaveLogon->setChecked(true);
+        w.ConnectButton->click();
+    });
+    ASSERT_EQ(ShowLogonWindow(forms(), kCaption, 0), 1);
+    EXPECT_EQ(session().ConnectionSettings.Password, c.server) << "this logon uses the typed password";
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Passordet kan ikkje lagrast og blir spurt etter neste gong."});
+
+    const IniFile main = DiskIni("brenmoto.ini");
+    EXPECT_EQ(main.ReadString("DRAVN_SQL", "Password", "<none>"),
+              c.serverStored ? ScrambleText(c.server) : "");
+    EXPECT_EQ(main.ReadString("Email", "PersonalPassword", "<none>"),
+              c.personalStored ? ScrambleText(c.personal) : "");
+    EXPECT_EQ(main.ReadString("DRAVN_SQL", "UserName", ""), "kari") << "the rest of the logon is stored";
+
+    // The next logon window shows what was stored and asks for the rest.
+    WhenLogonShown([&c](TLogonForm& w) {
+        EXPECT_EQ(w.ServerPassword->text().toStdString(), c.serverStored ? c.server : "");
+        EXPECT_EQ(w.userpassword->text().toStdString(), c.personalStored ? c.personal : "");
+        w.BitBtn1->click();
+    });
+    EXPECT_EQ(ShowLogonWindow(forms(), kCaption, 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, UnstorablePasswordTest,
+    ::testing::Values(
+        // The 0x80-0x9F row of Windows-1252 comes back from the stored form as another character.
+        UnstorablePassword{"EuroSign", "Tenar-pw9", "Bruk-€uro", true, false},
+        UnstorablePassword{"Quotes", "Tenar-„sitat“", "Bruk-pw7", false, true},
+        // Far into a long text a shifted character falls outside the code page.
+        UnstorablePassword{"LongText", std::string(82, ' ') + "ÿ", "Bruk-pw7", false, true},
+        // A control character shifts to a line break, which the settings file cannot hold.
+        UnstorablePassword{"ControlCharacter", "Tenar-pw9", "\tBruk", true, false}),
+    [](const ::testing::TestParamInfo<UnstorablePassword>& info) { return std::string(info.param.name); });
 
 TEST_F(LogonFormTest, AutologonClosesTheWindowByItselfWithTheStoredLogon) {
     WriteIni("brenmoto.ini",
@@ -215,7 +290,7 @@ TEST_F(LogonFormTest, LinksSwitchBetweenTheMethodsAndSizeTheWindow) {
         w.SetFormHeight(c.start);
         if (c.action)
             c.action(w);
-        EXPECT_EQ(session().Logon.CurrentLogonMethod, c.method);
+        EXPECT_EQ(static_cast<int>(session().Logon.CurrentLogonMethod), c.method);
         EXPECT_EQ(w.LogonLabel->text(), c.link);
         EXPECT_EQ(w.RFID->isHidden(), !c.rfidLink);
         for (QFrame* TLogonForm::*panel :

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -170,40 +172,120 @@ TEST(IniFile, DamagedFilesKeepWhatCanBeRead) {
     EXPECT_EQ(Parse(cases[2].bytes).ToBytes(), "[S]\r\nk=v\r\n\r\n");
 }
 
-TEST(IniFile, WrittenValuesCannotBreakTheStructure) {
-    IniFile ini;
-    ini.WriteString("S", "k", "first\r\n[Evil]\rsecond\nthird=3");
-    ini.WriteString("S", "multi\nkey", "x");
-    ini.WriteString("S", "a=b", "y");           // the key ends at "="
-    ini.WriteString("S", "[T]", "ignored");     // would read back as a section
-    ini.WriteString("S", "; note", "ignored");  // would read back as a comment
-    ini.WriteString("", "k", "ignored");
-    ini.WriteString("S", "  padded  ", "  value\t");
-    EXPECT_EQ(ini.ReadString("S", "k", ""), "first [Evil] second third=3");
-    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"k", "multi key", "a", "padded"}));
-    EXPECT_EQ(ini.ReadString("S", "padded", ""), "value");
+// The whole document as the reader sees it: sections, keys and values in order.
+std::string OwnView(const IniFile& ini);
 
-    IniFile again = Parse(ini.ToBytes());
-    EXPECT_EQ(again.ReadSections(), std::vector<std::string>{"S"});
-    EXPECT_EQ(again.ToBytes(), ini.ToBytes());
+TEST(IniFile, WritesThatWouldNotReadBackAreStoredAsTheFileHoldsThemOrRefused) {
+    struct Case {
+        std::string section, key, value;
+        bool stored;
+        std::string storedSection = {}, storedKey = {}, storedValue = {};
+    };
+    const Case cases[] = {
+        {"S", "k", "first\r\n[Evil]\rsecond\nthird=3", true, "S", "k", "first [Evil] second third=3"},
+        {"S", "multi\nkey", "x", true, "S", "multi key", "x"},
+        {"S", "  padded  ", "  value\t", true, "S", "padded", "value"},
+        {"S", std::string("nul\0key", 7), std::string("v\0al", 4), true, "S", "nulkey", "val"},
+        {" Ny\r\nseksjon\t", "k", "v", true, "Ny seksjon", "k", "v"},
+        {"]aa", "k", "[x]", true, "]aa", "k", "[x]"},
+        {"[", "k", "v", true, "[", "k", "v"},
+        {"S", "semi;colon", "; not a comment # either", true, "S", "semi;colon", "; not a comment # either"},
+        {"S", "close]", "=", true, "S", "close]", "="},
+        // A key's line must not read back as a section, a comment or another key.
+        {"A", "[", "]aa", false},
+        {"A", "[T]", "x", false},
+        {"A", "[x", "no bracket", false},
+        {"A", "a=b", "y", false},
+        {"A", "=", "y", false},
+        {"A", "; note", "x", false},
+        {"A", "#note", "x", false},
+        {"A", " \r\n ", "x", false},
+        {"A", std::string("\0", 1), "x", false},
+        {"", "k", "x", false},
+        {"\t\n", "k", "x", false},
+    };
+    for (TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf16LE}) {
+        IniFile ini;
+        ini.SetEncoding(encoding);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.section) + " " + testing::PrintToString(c.key));
+            EXPECT_EQ(ini.WriteString(c.section, c.key, c.value), c.stored);
+            if (!c.stored) {
+                EXPECT_FALSE(ini.ValueExists(c.section, c.key));
+                continue;
+            }
+            // Found under the name as written and as stored.
+            EXPECT_EQ(ini.ReadString(c.section, c.key, "<none>"), c.storedValue);
+            EXPECT_EQ(ini.ReadString(c.storedSection, c.storedKey, "<none>"), c.storedValue);
+            const std::vector<std::string> keys = ini.ReadSection(c.section);
+            EXPECT_NE(std::find(keys.begin(), keys.end(), c.storedKey), keys.end());
+        }
+        EXPECT_FALSE(ini.SectionExists("A")) << "a refused write adds no section";
+        const IniFile again = Parse(ini.ToBytes());
+        EXPECT_EQ(OwnView(again), OwnView(ini));
+        EXPECT_EQ(again.ToBytes(), ini.ToBytes());
+    }
 }
 
-TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsPermissions) {
+TEST(IniFile, RandomHostileNamesAndValuesReadBackFromTheSavedFile) {
+    // Names and values built from the characters the reader treats specially, letters of both
+    // cases, characters outside Windows-1252 and malformed UTF-8.
+    const std::vector<std::string> pieces = {
+        "[", "]", "=", ";", "#", " ", "\t",   "\r",   "\n",           "\r\n", std::string("\0", 1),
+        "a", "A", "æ", "Æ", "€", "Ω", "\xFF", "\xC3", "\xEF\xBB\xBF", "z"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto hostile = [&] {
+        std::string s;
+        for (unsigned k = next(6); k > 0; --k)
+            s += pieces[next(static_cast<unsigned>(pieces.size()))];
+        return s;
+    };
+    for (TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf16BE}) {
+        IniFile ini;
+        ini.SetEncoding(encoding);
+        std::vector<std::array<std::string, 2>> written;
+        for (int i = 0; i < 3000; ++i) {
+            std::string section = hostile(), key = hostile(), value = hostile();
+            if (ini.WriteString(section, key, value)) {
+                written.push_back({section, key});
+                // Each stored name reads back as what the document reports.
+                EXPECT_TRUE(ini.ValueExists(section, key));
+            }
+        }
+        EXPECT_GT(written.size(), 500u);
+        const IniFile again = Parse(ini.ToBytes());
+        ASSERT_EQ(OwnView(again), OwnView(ini)) << static_cast<int>(encoding);
+        for (const auto& [section, key] : written)
+            EXPECT_EQ(again.ReadString(section, key, "<none>"), ini.ReadString(section, key, "<other>"))
+                << testing::PrintToString(section) << " " << testing::PrintToString(key);
+    }
+}
+
+TEST(IniFile, SaveReplacesTheFileWholeReadableByItsOwnerOnly) {
     TempDir dir;
     const std::string path = dir.path() + "brenmoto.ini";
     IniFile ini;
     ini.SetEncoding(TextEncoding::Utf8);
     ini.WriteString("S", "k", "æ");
     std::string error;
+    const mode_t umask = ::umask(0);
     ASSERT_TRUE(ini.SaveToFile(path, error)) << error;
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ini.WriteString("S", "k", "ø");
-    ASSERT_TRUE(ini.SaveToFile(path, error)) << error;
-
-    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[S]\r\nk=ø\r\n\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new file";
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ini.WriteString("S", "k", "ø");
+    ASSERT_TRUE(ini.SaveToFile(path, error)) << error;
+    ::umask(umask);
+
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[S]\r\nk=ø\r\n\r\n");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "an existing file that others could read";
+
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
 
@@ -218,6 +300,14 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsPermissions) {
     // A folder that does not exist: a clear failure, nothing written.
     EXPECT_FALSE(ini.SaveToFile(dir.path() + "missing/brenmoto.ini", error));
     EXPECT_NE(error.find("(2)"), std::string::npos) << error;
+
+    // Files other than settings keep their mode.
+    const std::string other = dir.path() + "other.txt";
+    ASSERT_TRUE(WriteFileAtomically(other, "a", error)) << error;
+    ASSERT_EQ(::chmod(other.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(other, "b", error)) << error;
+    ASSERT_EQ(::stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(IniFile, LoadingMissingAndUnreadableFiles) {

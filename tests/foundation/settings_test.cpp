@@ -139,6 +139,29 @@ TEST_F(SettingsTest, PerLogonSettingsFile) {
     }
 }
 
+TEST_F(SettingsTest, SettingsFilesAndTheLogAreReadableByTheOwnerOnly) {
+    // They hold the stored passwords (and the log the statements run), so whatever mode an
+    // earlier writer or a loose umask gave them, a run leaves them at 0600.
+    const std::string logonIni = base() + "etc/srv_firma_kari.ini";
+    const std::string log = base() + "log/Dravn6SQLAdm.log";
+    WriteFile(etcIni(),
+              "[STANDARD]\r\nLogToFile=1\r\nUseLogonIniFile=1\r\nLogonIniFile=srv_firma_kari.ini\r\n");
+    WriteFile(logonIni, "[STANDARD]\r\nLogToFile=1\r\n[DRAVN_SQL]\r\nPassword=zbdf2\r\n");
+    WriteFile(log, "old line\r\n");
+    for (const std::string& path : {etcIni(), logonIni, log})
+        ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    const mode_t umask = ::umask(0);
+    foundation().Start();
+    foundation().FinishProgram();
+    foundation().WriteLogAtEnd();
+    ::umask(umask);
+    for (const std::string& path : {etcIni(), logonIni, log}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    }
+}
+
 TEST_F(SettingsTest, CommandLineSwitches) {
     struct Case {
         std::vector<std::string> args;

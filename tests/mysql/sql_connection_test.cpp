@@ -39,20 +39,24 @@ TEST(SqlServerAddress, HostAndOptionalPort) {
         const char* text;
         const char* host;
         unsigned port;
+        bool portGiven;
     } cases[] = {
-        {"localhost", "localhost", 3306},
-        {"db.firma.no:3307", "db.firma.no", 3307},
-        {"10.0.0.5:33060", "10.0.0.5", 33060},
-        {"server:", "server:", 3306},            // no digits: not a port
-        {"server:99999", "server:99999", 3306},  // out of range: not a port
-        {"[::1]:3310", "::1", 3310},
-        {"fe80::1", "fe80::1", 3306},  // bare IPv6 address
-        {"", "", 3306},
+        {"localhost", "localhost", 3306, false},
+        {"db.firma.no:3307", "db.firma.no", 3307, true},
+        {"10.0.0.5:33060", "10.0.0.5", 33060, true},
+        {":33191", "", 33191, true},
+        {"server:", "server:", 3306, false},            // no digits: not a port
+        {"server:99999", "server:99999", 3306, false},  // out of range: not a port
+        {"[::1]:3310", "::1", 3310, true},
+        {"[::1]:x", "[::1]:x", 3306, false},  // not a port: never silently the default one
+        {"fe80::1", "fe80::1", 3306, false},  // bare IPv6 address
+        {"", "", 3306, false},
     };
     for (const Case& c : cases) {
         ServerAddress a = ParseServerAddress(c.text);
         EXPECT_EQ(a.host, c.host) << c.text;
         EXPECT_EQ(a.port, c.port) << c.text;
+        EXPECT_EQ(a.portGiven, c.portGiven) << c.text;
     }
 }
 
@@ -123,6 +127,20 @@ TEST(SqlConnection, LoginFailuresRaiseWithoutThePassword) {
     EXPECT_FALSE(c.isOpen());
 }
 
+TEST(SqlConnection, EscapesTheSameWithoutAConnection) {
+    DRAVN_REQUIRE_SERVERS();
+    SqlConnection open;
+    open.open(CompanyRoot());
+    const SqlConnection closed;
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"O'Brien"s, "a\\b'"s, "\"q\""s, "nul\0x"s, "line\nbreak\r\x1a"s, "æøå €"s}) {
+        EXPECT_EQ(closed.escape(text), open.escape(text)) << text;
+        // And the server reads the literal back as the text.
+        EXPECT_EQ(open.queryValue("SELECT " + closed.quote(text)), text);
+    }
+}
+
 TEST(SqlConnection, LocalhostGoesThroughTheSocket) {
     DRAVN_REQUIRE_SERVERS();
     SqlConnection c;
@@ -132,6 +150,17 @@ TEST(SqlConnection, LocalhostGoesThroughTheSocket) {
     company.open(CompanyRoot());
     EXPECT_NE(c.queryValue("SELECT @@port"), company.queryValue("SELECT @@port"));
     EXPECT_EQ(c.queryValue("SELECT @@port"), test::EnvOrEmpty("DRAVN_TEST_WORKSTATION_PORT"));
+
+    // A port is never ignored: with an empty host or "localhost" it is the port of the loopback
+    // address over TCP, even while the local socket is the workstation server's.
+    const std::string companyPort = test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT");
+    for (const std::string& server : {":" + companyPort, "localhost:" + companyPort}) {
+        ConnectOptions o = test::WorkstationRoot();
+        o.server = server;
+        SqlConnection tcp;
+        tcp.open(o);
+        EXPECT_EQ(tcp.queryValue("SELECT @@port"), companyPort) << server;
+    }
 }
 
 TEST(SqlConnection, CompressionOnAndOff) {
@@ -294,6 +323,97 @@ TEST(SqlConnection, StreamedQueryKeepsMemoryFlatAndBusiesTheConnection) {
     EXPECT_EQ(c.queryValue("SELECT 2"), "2");
 }
 
+TEST(SqlText, HiddenSecretsAreFoundInTheTextAsGivenAndMaskedOnce) {
+    // Every position covered by an occurrence of a secret in the original text; each run of
+    // covered positions becomes one "***". Compared with the routine on random texts and secrets
+    // made of a few letters, "*" among them, so that secrets overlap, nest and look like masks.
+    auto expected = [](const std::string& text, const std::vector<std::string>& secrets) {
+        std::vector<bool> covered(text.size() + 1, false);
+        for (const std::string& secret : secrets)
+            for (size_t at = secret.empty() ? std::string::npos : text.find(secret); at != std::string::npos;
+                 at = text.find(secret, at + 1))
+                std::fill(covered.begin() + at, covered.begin() + at + secret.size(), true);
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            // A run ends where the next secret does not start right after: runs that touch are one.
+            if (!covered[i])
+                out += text[i];
+            else if (i == 0 || !covered[i - 1])
+                out += "***";
+        }
+        return out;
+    };
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto word = [&](unsigned longest) {
+        std::string s;
+        for (unsigned k = next(longest + 1); k > 0; --k)
+            s += "*ab"[next(3)];
+        return s;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = word(40);
+        std::vector<std::string> secrets;
+        for (unsigned k = next(5); k > 0; --k)
+            secrets.push_back(word(4));
+        ASSERT_EQ(HideSecrets(text, secrets), expected(text, secrets))
+            << testing::PrintToString(text) << " " << testing::PrintToString(secrets);
+    }
+
+    // Passwords made only of "*" (the mask's own character) do not make the text grow.
+    std::string sql = "CREATE USER a";
+    for (int i = 0; i < 6; ++i)
+        sql += std::string(i ? ", u" : " IDENTIFIED BY '*'") +
+               (i ? std::to_string(i) + " IDENTIFIED BY '*'" : "");
+    std::string expectedSql = sql;
+    for (size_t at = 0; (at = expectedSql.find("'*'", at)) != std::string::npos; at += 5)
+        expectedSql.replace(at, 3, "'***'");
+    EXPECT_EQ(HideInStatement(sql, {"*", "**", "***", "'*'"}), expectedSql);
+    const std::string big(200000, '*');
+    EXPECT_EQ(HideSecrets(big, {"*", "**", "***"}), "***");
+}
+
+TEST(SqlText, ServerErrorsKeepNoPartOfAPassword) {
+    // The server quotes a syntax error's place in the statement, cut after 80 characters.
+    const std::string longPassword = "Langt-" + std::string(90, 'p') + "-ende";
+    const std::string manual =
+        "You have an error in your SQL syntax; check the manual that corresponds to your MariaDB server "
+        "version for the right syntax to use near '";
+    auto quoted = [&](const std::string& sql, size_t from) {
+        std::string rest = sql.substr(from);
+        return manual + (rest.size() > 80 ? rest.substr(0, 80) + "..." : rest) + "' at line 1";
+    };
+    struct Case {
+        std::string sql;
+        std::string needle;  // where the server's quote starts
+        std::vector<std::string> secrets;
+        std::string password;
+    } cases[] = {
+        {"ALTER USER a IDENTIFIED BY 'hemmeleg", "'hemmeleg", {"hemmeleg"}, "hemmeleg"},
+        {"ALTER USER a IDENTIFIED BY '" + longPassword, "'Langt", {longPassword}, longPassword},
+        {"ALTER USER a IDENTIFIED BY BY '" + longPassword + "'", "BY '", {longPassword}, longPassword},
+        // A secret named by the caller, outside any password literal.
+        {"DO LENGTH('" + longPassword + "') x", "'Langt", {longPassword}, longPassword},
+    };
+    for (const Case& c : cases) {
+        const std::string error = quoted(c.sql, c.sql.rfind(c.needle));
+        const std::string hidden = HideInServerError(error, c.sql, c.secrets);
+        EXPECT_EQ(hidden.find(c.password.substr(0, 5)), std::string::npos) << hidden;
+        EXPECT_EQ(hidden.rfind(manual, 0), 0u) << hidden;
+        EXPECT_NE(hidden.find("***"), std::string::npos) << hidden;
+    }
+    // The text around the secret stays readable; a quote from another character set is hidden whole.
+    EXPECT_EQ(HideInServerError(manual + "BY BY 'Qz9' REQUIRE SSL' at line 1",
+                                "ALTER USER a IDENTIFIED BY BY 'Qz9' REQUIRE SSL", {"Qz9"}),
+              manual + "BY BY '***' REQUIRE SSL' at line 1");
+    EXPECT_EQ(HideInServerError(manual + "BY '\xE6x' at line 1", "ALTER USER a IDENTIFIED BY '\xC3\xA6x'",
+                                {"\xC3\xA6x"}),
+              manual + "***' at line 1");
+}
+
 TEST(SqlText, IdentifiersAndEscaping) {
     struct Case {
         const char* name;
@@ -338,11 +458,23 @@ TEST(SqlText, IdentifiersAndEscaping) {
         {"UPDATE users SET realname='IDENTIFIED BY', note='x' WHERE id=1",
          "UPDATE users SET realname='IDENTIFIED BY', note='x' WHERE id=1"},
         {"SELECT a AS 'b' FROM t", "SELECT a AS 'b' FROM t"},
+        {"SELECT 1 /* IDENTIFIED BY 'x' */, 'y'", "SELECT 1 /* IDENTIFIED BY 'x' */, 'y'"},
+        // The server runs what an executable comment holds.
+        {"CREATE USER /*! x IDENTIFIED BY 'hemmeleg' */", "CREATE USER /*! x IDENTIFIED BY '***' */"},
+        {"/*!50706 ALTER USER x IDENTIFIED BY 'a' */; SELECT 'b'",
+         "/*!50706 ALTER USER x IDENTIFIED BY '***' */; SELECT 'b'"},
+        {"SELECT 1 /*M!100401 , PASSWORD('a') */ FROM dual",
+         "SELECT 1 /*M!100401 , PASSWORD('***') */ FROM dual"},
+        // A literal without its closing quote is hidden to the end.
+        {"ALTER USER a IDENTIFIED BY 'hemmeleg", "ALTER USER a IDENTIFIED BY '***'"},
+        {"ALTER USER a IDENTIFIED BY 'hemmeleg\\", "ALTER USER a IDENTIFIED BY '***'"},
     };
     for (const Hidden& h : statements)
         EXPECT_EQ(HidePasswords(h.sql), h.logged) << h.sql;
     EXPECT_EQ(PasswordLiterals("CREATE USER a IDENTIFIED BY 'O\\'Neill'"),
               (std::vector<std::string>{"O\\'Neill"}));
+    EXPECT_EQ(PasswordLiterals("CREATE USER a IDENTIFIED BY 'hemmeleg"),
+              (std::vector<std::string>{"hemmeleg"}));
     EXPECT_EQ(HideSecrets("near 'IDENTIFIED BY 'abc'' and abc again", {"abc", ""}),
               "near 'IDENTIFIED BY '***'' and *** again");
 

@@ -12,9 +12,14 @@ namespace {
 using test::ProgramTerminated;
 using test::SessionTest;
 
-const char* kQuitQuestion =
-    "Tilkoplinga til valideringstenaren feila. Det er truleg ikkje nettverksforbindelse. Vil du avslutte "
-    "programmet?";
+const char* kQuitQuestion = Session::QuitQuestion;
+
+// "Kan ikkje kople til " + server, then the reason after an empty line; the reason is returned.
+std::string CannotConnectReason(const std::string& message, const std::string& server) {
+    const std::string head = "Kan ikkje kople til " + server + "\n\n";
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    return message.size() > head.size() ? message.substr(head.size()) : std::string();
+}
 
 std::string Status(SqlConnection& c, const std::string& name) {
     SqlResult r = c.queryAll("SHOW SESSION STATUS LIKE '" + name + "'");
@@ -41,7 +46,7 @@ TEST_F(SessionTest, PrepareReadsCompressionAndSslSettings) {
             f.settings().WriteIniString("UseSSLConnection", c.useSsl);
         Session s(f);
         s.PrepareDatabaseConnection();
-        EXPECT_EQ(s.ConnectionState, 0);
+        EXPECT_EQ(s.ConnectionState, ConnectState::Idle);
         EXPECT_EQ(s.CompressConnection(), c.compress);
         EXPECT_EQ(s.ConnectionSettings.UseSSLConnection, c.ssl);
 
@@ -80,7 +85,7 @@ TEST_F(SessionTest, ConnectsListsTablesAndCompresses) {
 
     EXPECT_FALSE(s.iSQLCommand);
     ASSERT_TRUE(s.iConnect());
-    EXPECT_EQ(s.ConnectionState, 1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Connected);
     ASSERT_TRUE(s.iSQLCommand);
     EXPECT_EQ(s.TableNameList, (std::vector<std::string>{"alpha", "zeta"}));
     EXPECT_EQ(s.DatabaseConnection.currentDatabase(), db.name());
@@ -92,7 +97,7 @@ TEST_F(SessionTest, ConnectsListsTablesAndCompresses) {
 
     // Disconnecting twice: true, then false; logged once.
     EXPECT_TRUE(s.DisconnectDatabase());
-    EXPECT_EQ(s.ConnectionState, 0);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Idle);
     EXPECT_FALSE(s.DisconnectDatabase());
     EXPECT_EQ(LoggedCount("iConnect: Fråkopla"), 1);
     EXPECT_TRUE(s.iSQLCommand) << "the command stays between a disconnect and the next connect";
@@ -113,16 +118,20 @@ TEST_F(SessionTest, FailedConnectAnsweredNoShowsTheServerAndLaterSucceeds) {
     ui.yesNoAnswers = {false};
 
     EXPECT_FALSE(s.iConnect());
-    EXPECT_EQ(s.ConnectionState, -1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Attempted);
     EXPECT_FALSE(foundation().settings().ProgramTerminating);
     EXPECT_FALSE(s.iSQLCommand);
-    // The quit question comes first, then the message with the server name.
+    // The quit question comes first, then the message with the server name and the server's
+    // reason, without the password.
     EXPECT_EQ(ui.questions, (std::vector<std::string>{kQuitQuestion}));
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Kan ikkje kople til " + test::CompanyServer()}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string reason = CannotConnectReason(ui.messages[0], test::CompanyServer());
+    EXPECT_NE(reason.find("Access denied for user 'root'"), std::string::npos) << reason;
+    EXPECT_EQ(ui.messages[0].find("Galt-Passord-42"), std::string::npos);
 
     s.ConnectionSettings.Password = test::RootPassword();
     EXPECT_TRUE(s.iConnect());
-    EXPECT_EQ(s.ConnectionState, 1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Connected);
     EXPECT_EQ(ui.waitDepth, 0);
 }
 
@@ -145,7 +154,7 @@ TEST_F(SessionTest, FailedConnectAnsweredYesEndsTheProgramWithCodeOne) {
     EXPECT_FALSE(s.iConnect());
     EXPECT_EQ(Log().size(), lines);
     EXPECT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(s.ConnectionState, -1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Attempted);
 }
 
 TEST_F(SessionTest, SslUsesTheCertificatesOfTheEtcFolderAndNeverFallsBackToPlainText) {
@@ -182,7 +191,9 @@ TEST_F(SessionTest, SslUsesTheCertificatesOfTheEtcFolderAndNeverFallsBackToPlain
         ui.messages.clear();
         EXPECT_FALSE(s.iConnect()) << server;
         EXPECT_FALSE(s.DatabaseConnection.isOpen()) << server;
-        EXPECT_EQ(ui.messages, (std::vector<std::string>{"Kan ikkje kople til " + server}));
+        ASSERT_EQ(ui.messages.size(), 1u) << server;
+        EXPECT_NE(CannotConnectReason(ui.messages[0], server).find("SSL"), std::string::npos)
+            << ui.messages[0];
     }
 }
 
@@ -224,7 +235,7 @@ TEST_F(SessionTest, ShutDownReleasesEverythingAndSurvivesAClosedConnection) {
     EXPECT_NO_THROW(s.ShutDownDatabase());
     EXPECT_FALSE(s.iSQLCommand);
     EXPECT_FALSE(s.DatabaseConnection.isOpen());
-    EXPECT_EQ(s.ConnectionState, 0);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Idle);
     EXPECT_EQ(s.ConnectionSettings.Password, "");
     EXPECT_TRUE(Logged("RunSQL: UPDATE users SET checked=12 WHERE id=0"));
 }

@@ -76,6 +76,37 @@ TEST_F(SessionTest, RunSqlKeepsPasswordsOutOfLogAndErrors) {
     s.RunSQL("DO LENGTH('Andre-Pw2')", {"Andre-Pw2"});
     EXPECT_TRUE(Logged("RunSQL: DO LENGTH('***')"));
     s.RunSQL("DROP USER '" + user + "'@'%'");
+
+    // The server quotes a syntax error's place, cut after 80 characters: no part of a password
+    // stays, also of an unclosed literal, of one in an executable comment, or of a long one.
+    const std::string longPassword = "Langt-Pw3-" + std::string(90, 'q');
+    secrets.push_back("Langt-Pw3");
+    secrets.push_back("Tredje-Pw4");
+    for (const std::string& sql : {"ALTER USER " + user + " IDENTIFIED BY 'Tredje-Pw4",
+                                   "ALTER USER " + user + " IDENTIFIED BY '" + longPassword,
+                                   "ALTER USER " + user + " IDENTIFIED BY BY '" + longPassword + "'",
+                                   "ALTER USER /*! " + user + " IDENTIFIED BY BY 'Tredje-Pw4' */"}) {
+        try {
+            s.RunSQL(sql);
+            ADD_FAILURE() << "syntax error not raised";
+        } catch (const SqlError& e) {
+            EXPECT_EQ(e.number(), sqlerr::ParseError);
+            for (const char* part : {"Langt-Pw", "Tredje-Pw"})
+                EXPECT_EQ(std::string(e.what()).find(part), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("***"), std::string::npos) << e.what();
+        }
+    }
+
+    // Passwords made only of "*" are hidden once, however many: the log line keeps its length.
+    std::string stars = "ALTER USER", logged = "RunSQL: ALTER USER";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string account =
+            std::string(i > 1 ? "," : "") + " dvt_nobody" + std::to_string(i) + " IDENTIFIED BY ";
+        stars += account + "'*'";
+        logged += account + "'***'";
+    }
+    EXPECT_THROW(s.RunSQL(stars), SqlError);
+    EXPECT_TRUE(Logged(logged)) << logged;
 }
 
 TEST_F(SessionTest, OpenTableQueryFollowsTheRights) {
@@ -140,7 +171,7 @@ TEST_F(SessionTest, OpenTableQueryConnectsFirstOrLeavesTheQueryAlone) {
     q.setSql("SELECT 1");
     EXPECT_EQ(s.OpenTableQuery(q, ""), 0);
     EXPECT_TRUE(q.active());
-    EXPECT_EQ(s.ConnectionState, 1);
+    EXPECT_EQ(s.ConnectionState, ConnectState::Connected);
 
     // The connection cannot be made: 0, the query untouched, "Kan ikkje kople til " shown.
     s.DisconnectDatabase();
@@ -151,7 +182,8 @@ TEST_F(SessionTest, OpenTableQueryConnectsFirstOrLeavesTheQueryAlone) {
     EXPECT_EQ(s.OpenTableQuery(untouched, "users"), 0);
     EXPECT_FALSE(untouched.active());
     EXPECT_EQ(untouched.connection(), nullptr);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Kan ikkje kople til 127.0.0.1:1"}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("Kan ikkje kople til 127.0.0.1:1\n\n", 0), 0u) << ui.messages[0];
 
     // While the program is ending nothing happens at all.
     foundation().settings().ProgramTerminating = true;

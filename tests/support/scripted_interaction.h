@@ -33,6 +33,12 @@ public:
     std::vector<std::pair<int, int>> progress;
     int waitDepth = 0;
     int quitRequests = 0;
+    // The status window: the texts shown in it with their busy flags, whether it is open now,
+    // and how often it was opened.
+    std::vector<std::pair<std::string, bool>> statuses;
+    bool statusOpen = false;
+    bool statusBusy = false;
+    int statusWindowsOpened = 0;
 
     void showMessage(const std::string& text, const std::string& = {}) override { messages.push_back(text); }
     bool askYesNo(const std::string& question, bool defaultYes) override {
@@ -54,6 +60,19 @@ public:
         return a;
     }
     void setWaitCursor(bool busy) override { waitDepth += busy ? 1 : -1; }
+    void showStatusWindow() override {
+        statusWindowsOpened += statusOpen ? 0 : 1;
+        statusOpen = true;
+    }
+    void showStatus(const std::string& text, bool busy) override {
+        showStatusWindow();
+        statuses.emplace_back(text, busy);
+        statusBusy = busy;
+    }
+    void closeStatusWindow() override {
+        statusOpen = false;
+        statusBusy = false;
+    }
     void showProgress(int position, int maximum) override { progress.emplace_back(position, maximum); }
     void shellOpen(const std::string& target) override { opened.push_back(target); }
     void requestQuit() override { ++quitRequests; }

@@ -1,0 +1,65 @@
+// The commands of dravn6sqladm. Each command is one class in its own file (name_command.cpp)
+// with a factory function declared here, and AllCommands() in commands.cpp lists them all: adding
+// a command is one new file, one declaration and one line in that list.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace dravn {
+
+class CommandContext;
+
+// The exit codes of dravn6sqladm.
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitFailed = 1,     // the server's or the program's message is on standard error
+    kExitUsage = 2,      // wrong usage, or a question nobody could answer
+    kExitCancelled = 3,  // stopped (Ctrl-C, SIGTERM) or declined
+};
+
+// Thrown to end the command at once with an exit code and a message for standard error (one line,
+// without the program's name; empty for none). Deliberately not a std::exception, so that no
+// handler of the layers below takes it for an error of theirs.
+struct CommandExit {
+    int code = kExitFailed;
+    std::string message;
+};
+
+// What a command needs before it runs; the command line checks it and connects.
+enum class CommandNeeds {
+    Server,    // the company server (a database, when --database is given)
+    Database,  // the company server with the database of --database selected
+};
+
+class Command {
+  public:
+    virtual ~Command() = default;
+    // The subcommand's name, such as "databases".
+    virtual std::string name() const = 0;
+    // One line for --help.
+    virtual std::string description() const = 0;
+    // Adds the command's own options and arguments to its subcommand.
+    virtual void addOptions(CLI::App& command) { (void)command; }
+    virtual CommandNeeds needs() const { return CommandNeeds::Server; }
+    // Runs the command; returns an ExitCode. Server errors (SqlError) and CommandExit may pass.
+    virtual int run(CommandContext& context) = 0;
+};
+
+using CommandList = std::vector<std::unique_ptr<Command>>;
+
+// Every command, in the order --help lists them.
+CommandList AllCommands();
+
+std::unique_ptr<Command> MakeDatabasesCommand();
+std::unique_ptr<Command> MakeCreateCommand();
+std::unique_ptr<Command> MakeDropCommand();
+std::unique_ptr<Command> MakeTablesCommand();
+std::unique_ptr<Command> MakeUpgradeCommand();
+
+}  // namespace dravn

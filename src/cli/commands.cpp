@@ -1,0 +1,15 @@
+#include "cli/command.h"
+
+namespace dravn {
+
+CommandList AllCommands() {
+    CommandList commands;
+    commands.push_back(MakeDatabasesCommand());
+    commands.push_back(MakeCreateCommand());
+    commands.push_back(MakeDropCommand());
+    commands.push_back(MakeTablesCommand());
+    commands.push_back(MakeUpgradeCommand());
+    return commands;
+}
+
+}  // namespace dravn

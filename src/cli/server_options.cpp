@@ -1,0 +1,84 @@
+#include "cli/server_options.h"
+
+#include <CLI/App.hpp>
+#include <fstream>
+
+#include "cli/command.h"
+#include "cli/terminal_interaction.h"
+#include "foundation/host.h"
+
+namespace dravn {
+
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
+    app.add_option("--server", options.server,
+                   "Databasetenaren (standard localhost, som går gjennom den lokale sokkelen)")
+        ->option_text("HOST[:PORT]");
+    app.add_option("--user", options.user, "Brukarnamn på tenaren (standard root)")->option_text("NAMN");
+    app.add_option("--database", options.database, "Databasa som kommandoen arbeider på")
+        ->option_text("NAMN");
+    app.add_flag("--compress", options.compress, "Komprimer trafikken til tenaren");
+    app.add_flag_callback(
+        "--ssl", [&options] { options.ssl = true; },
+        "Krev kryptert samband (TLS) med klientsertifikat, nøkkel og CA frå etc-mappa. Utan --ssl og "
+        "--no-ssl: "
+        "som «UseSSLConnection» i innstillingane frå siste pålogging");
+    app.add_flag_callback(
+        "--no-ssl", [&options] { options.ssl = false; }, "Ikkje krev kryptert samband");
+    app.add_option("--password-file", options.passwordFile,
+                   "Fil med passordet på første linje (elles " + std::string(kPasswordVariable) +
+                       ", elles spør terminalen)")
+        ->option_text("FIL");
+    app.add_option("--local-server", options.local.server,
+                   "Tenaren på arbeidsstasjonen, mål for kopiar og replikering (standard localhost)")
+        ->option_text("HOST[:PORT]");
+    app.add_option("--local-user", options.local.user,
+                   "Brukarnamn på tenaren på arbeidsstasjonen (standard root)")
+        ->option_text("NAMN");
+    app.add_option("--local-password-file", options.local.passwordFile,
+                   "Fil med passordet til tenaren på arbeidsstasjonen (elles " +
+                       std::string(kLocalPasswordVariable) + ", elles spør terminalen)")
+        ->option_text("FIL");
+    app.add_flag("--yes", options.yes, "Svar ja på alle spørsmål");
+    app.add_flag("--log", options.log, "Skriv programloggen til kommandoen si eiga loggfil");
+}
+
+PasswordSource CompanyPasswordSource(const GlobalOptions& options) {
+    return {kPasswordVariable, options.passwordFile, "--password-file", options.user, options.server};
+}
+
+PasswordSource LocalPasswordSource(const LocalServerArgs& local) {
+    return {kLocalPasswordVariable, local.passwordFile, "--local-password-file", local.user, local.server};
+}
+
+std::string ReadPassword(const PasswordSource& source, const Host& host, TerminalInteraction& ui) {
+    if (std::optional<std::string> value = host.env(source.variable))
+        return *value;
+    if (!source.file.empty()) {
+        std::ifstream file(source.file, std::ios::binary);
+        std::string line;
+        if (!file || (!std::getline(file, line) && !file.eof()))
+            throw CommandExit{kExitUsage,
+                              "Kan ikkje lese passordfila " + source.file + " (" + source.fileOption + ")."};
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+    const std::string who = source.user + "@" + source.server;
+    if (std::optional<std::string> typed = ui.readLine("Passord til " + who + ": ", true))
+        return *typed;
+    throw CommandExit{kExitUsage, "Passordet til " + who +
+                                      " manglar, og ingen terminal kan spørje etter det: set " +
+                                      source.variable + " eller gje " + source.fileOption + " FIL."};
+}
+
+ConnectOptions LocalServerConnectOptions(const LocalServerArgs& local, const Host& host,
+                                         std::string password) {
+    ConnectOptions o;
+    o.server = local.server;
+    o.user = local.user;
+    o.password = std::move(password);
+    o.unixSocket = host.env("MYSQL_UNIX_PORT").value_or(std::string());
+    return o;
+}
+
+}  // namespace dravn

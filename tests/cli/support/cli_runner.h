@@ -1,0 +1,63 @@
+// Runs the built dravn6sqladm as a child process, the way cron or a person at a terminal would:
+// with its own home folder (settings, log), environment variables of the test's choosing, and
+// either no terminal (standard input from /dev/null, output captured) or a terminal (a
+// pseudo-terminal on which the test answers the prompts it sees).
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dravn::test {
+
+struct CliRun {
+    int code = -1;    // exit code; 128 + signal number when a signal ended it
+    std::string out;  // standard output (on a terminal: everything the terminal showed)
+    std::string err;  // standard error (empty on a terminal)
+};
+
+class CliRunner {
+  public:
+    // A fresh home: HOME, APPDATA and the working directory lie below root(); the company
+    // server's root password is in DRAVN_PASSWORD.
+    CliRunner();
+    ~CliRunner();
+    CliRunner(const CliRunner&) = delete;
+    CliRunner& operator=(const CliRunner&) = delete;
+
+    // The temporary folder of this runner, ending in "/".
+    const std::string& root() const { return root_; }
+    // APPDATA/Brenmoto/: the settings file lies in its etc/, the log in its log/.
+    std::string brenmotoFolder() const { return root_ + "appdata/Brenmoto/"; }
+
+    // Variables set for the child (nothing: the variable is unset).
+    std::map<std::string, std::optional<std::string>> env;
+
+    // Runs to the end without a terminal.
+    CliRun run(const std::vector<std::string>& args);
+    // Starts without a terminal; finish() waits for the end.
+    pid_t start(const std::vector<std::string>& args);
+    CliRun finish(pid_t pid);
+
+    // Runs on a pseudo-terminal: for each pair, waits until the terminal shows the first text and
+    // then types the second. Gives up (and kills the child) after 60 s without progress.
+    CliRun runOnTerminal(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& dialogue);
+
+  private:
+    [[noreturn]] void exec(const std::vector<std::string>& args);
+
+    std::string root_;
+};
+
+// The arguments that reach the company server as root: --server HOST:PORT, then the rest.
+std::vector<std::string> OnCompanyServer(std::vector<std::string> args);
+
+// The lines of a text (without their line ends).
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace dravn::test
