@@ -61,5 +61,9 @@ std::unique_ptr<Command> MakeCreateCommand();
 std::unique_ptr<Command> MakeDropCommand();
 std::unique_ptr<Command> MakeTablesCommand();
 std::unique_ptr<Command> MakeUpgradeCommand();
+std::unique_ptr<Command> MakeBackupCopyCommand();
+std::unique_ptr<Command> MakeRemoveBackupsCommand();
+std::unique_ptr<Command> MakeDumpCommand();
+std::unique_ptr<Command> MakeCopyLocalCommand();
 
 }  // namespace dravn

@@ -97,7 +97,7 @@ SqlConnection& CommandContext::connection() {
         throw CommandExit{kExitFailed, "Kan ikkje kople til " + o.server + ": " + reason};
     }
     // As iConnect leaves the session after a connection, so that RunSQL runs on it.
-    session_.ConnectionState = 1;
+    session_.ConnectionState = ConnectState::Connected;
     session_.iSQLCommand = std::make_unique<SqlCommand>(db);
     foundation_.LogLine("iConnect: Tilkopla");
     return db;

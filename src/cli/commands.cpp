@@ -9,6 +9,10 @@ CommandList AllCommands() {
     commands.push_back(MakeDropCommand());
     commands.push_back(MakeTablesCommand());
     commands.push_back(MakeUpgradeCommand());
+    commands.push_back(MakeBackupCopyCommand());
+    commands.push_back(MakeRemoveBackupsCommand());
+    commands.push_back(MakeDumpCommand());
+    commands.push_back(MakeCopyLocalCommand());
     return commands;
 }
 

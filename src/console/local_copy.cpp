@@ -157,7 +157,10 @@ std::string LocalCopyOperation::summary() const {
 std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db,
                                                   const ConnectOptions& remote, const SchemaScript& script,
                                                   const std::vector<std::string>& chosen,
-                                                  const LocalServerSettings& local, bool createMissing) {
+                                                  const LocalServerSettings& local, bool createMissing,
+                                                  bool* declined) {
+    if (declined)
+        *declined = false;
     const std::vector<std::string> dravnTables = script.tableNames();
     std::vector<std::string> tables;
     std::vector<std::string> skipped;
@@ -166,7 +169,7 @@ std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnec
     LocalTarget target;
     if (!tables.empty()) {
         std::optional<LocalTarget> prepared =
-            PrepareLocalTarget(ui, db, script, remote.database, tables, local, createMissing);
+            PrepareLocalTarget(ui, db, script, remote.database, tables, local, createMissing, declined);
         if (!prepared)
             return nullptr;
         target = std::move(*prepared);

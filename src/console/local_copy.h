@@ -55,10 +55,11 @@ std::string OutsideSchemaNote(const std::string& name);
 //    same server and offers to create what is missing (createMissing: without asking); when it
 //    gives nothing, nothing is planned (nullptr).
 // db is the console's connection (for the same-server check), remote its options with the
-// database selected.
+// database selected. declined: as PrepareLocalTarget sets it.
 std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db,
                                                   const ConnectOptions& remote, const SchemaScript& script,
                                                   const std::vector<std::string>& chosen,
-                                                  const LocalServerSettings& local, bool createMissing);
+                                                  const LocalServerSettings& local, bool createMissing,
+                                                  bool* declined = nullptr);
 
 }  // namespace dravn

@@ -97,10 +97,18 @@ std::vector<std::string> LocalTarget::plannedSteps() const {
 std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
                                               const SchemaScript& script, const std::string& database,
                                               const std::vector<std::string>& tables,
-                                              const LocalServerSettings& settings, bool createMissing) {
+                                              const LocalServerSettings& settings, bool createMissing,
+                                              bool* declined) {
+    if (declined)
+        *declined = false;
+    auto decline = [declined]() -> std::optional<LocalTarget> {
+        if (declined)
+            *declined = true;
+        return std::nullopt;
+    };
     std::optional<std::string> password = ui.askLocalServerPassword(settings.user, settings.server);
     if (!password)
-        return std::nullopt;
+        return decline();
     LocalTarget target;
     target.settings = settings;
     target.database = database;
@@ -128,7 +136,7 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                          (target.missing.databaseMissing ? "databasen" : "det som manglar") +
                          " frå skjemaet og halde fram med kopieringa?",
                      false))
-        return std::nullopt;
+        return decline();
     if (target.missing.databaseMissing) {
         target.schemaScript = script.text();
     } else {

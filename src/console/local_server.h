@@ -3,8 +3,8 @@
 // operation), the refusal when it is the very server the console is connected to, and the offer
 // to create a missing database or missing tables from the company schema.
 //
-// Both operations plan with PrepareLocalTarget on the caller's thread and run
-// CreateMissingOnLocal first on their own local connection.
+// Both operations plan with PrepareLocalTarget on the caller's thread and open their local
+// connection with OpenLocalTarget, which first creates what is missing.
 #pragma once
 
 #include <memory>
@@ -85,10 +85,13 @@ struct LocalTarget {
 //  4. when the database or some of the tables are missing, names them (MissingOnLocalText) and
 //     asks whether to create them from the schema and go on (createMissing: yes without asking);
 //     no: nothing.
+// declined (when given) is set when nothing is given because the person cancelled the password or
+// said no, rather than because of a refusal or an error.
 std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
                                               const SchemaScript& script, const std::string& database,
                                               const std::vector<std::string>& tables,
-                                              const LocalServerSettings& settings, bool createMissing);
+                                              const LocalServerSettings& settings, bool createMissing,
+                                              bool* declined = nullptr);
 
 // Opens the operation's connection to the local server and creates what the target lacks:
 // CREATE DATABASE, the schema script and the seed row of `groups` for a missing database, else the
