@@ -61,6 +61,19 @@ std::unique_ptr<Command> MakeCreateCommand();
 std::unique_ptr<Command> MakeDropCommand();
 std::unique_ptr<Command> MakeTablesCommand();
 std::unique_ptr<Command> MakeUpgradeCommand();
+// The commands of the tabs "Brukarar", "Vedlikehald" and the document storage of "Tabellar", one
+// file per tab (user_commands.cpp, maintenance_commands.cpp, document_commands.cpp).
+std::unique_ptr<Command> MakeUsersCommand();
+std::unique_ptr<Command> MakeUserAddCommand();
+std::unique_ptr<Command> MakeUserDeactivateCommand();
+std::unique_ptr<Command> MakeUserActivateCommand();
+std::unique_ptr<Command> MakeOptimizeCommand();
+std::unique_ptr<Command> MakeCheckCommand();
+std::unique_ptr<Command> MakeRepairCommand();
+std::unique_ptr<Command> MakeMoveDocumentsCommand();
+std::unique_ptr<Command> MakeSplitDocumentsCommand();
+std::unique_ptr<Command> MakeSelectCommand();
+// The commands of the tab "Sikkerheitskopiering", one file each.
 std::unique_ptr<Command> MakeBackupCopyCommand();
 std::unique_ptr<Command> MakeRemoveBackupsCommand();
 std::unique_ptr<Command> MakeDumpCommand();

@@ -573,7 +573,8 @@ void SqlConnection::open(const ConnectOptions& o) {
         a.host = "127.0.0.1";
     const char* socket = o.unixSocket.empty() ? nullptr : o.unixSocket.c_str();
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
-                            o.database.empty() ? nullptr : o.database.c_str(), a.port, socket, 0)) {
+                            o.database.empty() ? nullptr : o.database.c_str(), a.port, socket,
+                            o.foundRows ? CLIENT_FOUND_ROWS : 0)) {
         RaiseFrom(m);
     }
     if (tls && !mysql_get_ssl_cipher(m)) {

@@ -56,6 +56,9 @@ struct ConnectOptions {
     unsigned readTimeout = 0;
     unsigned writeTimeout = 0;
     std::string characterSet = "utf8mb4";
+    // UPDATE counts the rows its WHERE matched rather than the rows it changed
+    // (CLIENT_FOUND_ROWS), so that writing a value a row already holds still counts that row.
+    bool foundRows = false;
 };
 
 // What kind of values a column holds.
@@ -171,7 +174,7 @@ class SqlConnection {
     bool usesTls() const;
 
     // Runs one statement that returns no rows (a result, if any, is discarded); returns the
-    // number of affected rows.
+    // number of affected rows (for UPDATE on a connection with foundRows: the matched rows).
     std::uint64_t execute(const std::string& sql);
     // Runs a script of several statements separated by ";" as one command text. Stops at the
     // first failing statement and raises its error; the statements before it stay done.

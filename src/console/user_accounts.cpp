@@ -1,0 +1,127 @@
+#include "console/user_accounts.h"
+
+#include <algorithm>
+
+#include "console/password_hash.h"
+#include "foundation/user_interaction.h"
+#include "mysql/sql_text.h"
+#include "schema/catalogue.h"
+#include "session/session.h"
+
+namespace dravn {
+
+RunSqlHidingFn SessionRunSQLHiding(Session& session) {
+    return [&session](const std::string& statement, const std::vector<std::string>& secrets) {
+        return session.RunSQL(statement, secrets);
+    };
+}
+
+std::string UserRowQuery(std::int64_t id) {
+    return "select * from users where id=" + std::to_string(id);
+}
+
+bool UserRowActive(const SqlValue& activ) {
+    return activ && *activ == "1";
+}
+
+std::vector<std::string> DravnTableNames(const SchemaScript& script) {
+    std::vector<std::string> names = script.tableNames();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FullRightsParameter(const std::vector<std::string>& dravnTables) {
+    std::string text;
+    for (const std::string& table : dravnTables)
+        text += table + "=RWDIAF;\r\n";
+    return text + "task=RWDIAF;\r\nparticipant=RWDIAF;";
+}
+
+std::string NewUserStatement(const SqlConnection& db, const NewUser& user, const std::string& rights) {
+    return "INSERT INTO users (usergroup, username, passwd, realname, email, defaultgroup, parameter, "
+           "initials, activ) VALUES (\"100\", " +
+           db.quote(user.username) + ", " + db.quote(user.password) + ", " + db.quote(user.realname) + ", " +
+           db.quote(user.email) + ", \"100\", '" + rights + "', " + db.quote(user.initials) + ",\"1\")";
+}
+
+bool SendPasswordHash(const std::string& serverVersion) {
+    return serverVersion.find("MariaDB") != std::string::npos;
+}
+
+namespace {
+
+std::string Account(const SqlConnection& db, const std::string& username) {
+    return db.quote(username) + "@'%'";
+}
+
+}  // namespace
+
+std::string CreateAccountStatement(const SqlConnection& db, const std::string& username,
+                                   const std::string& password) {
+    std::string identified = SendPasswordHash(db.serverVersion())
+                                 ? "IDENTIFIED BY PASSWORD '" + NativePasswordHash(password) + "'"
+                                 : "IDENTIFIED BY " + db.quote(password);
+    return "CREATE USER " + Account(db, username) + " " + identified;
+}
+
+std::string GrantStatement(const SqlConnection& db, const std::string& database,
+                           const std::string& username) {
+    return "GRANT DELETE, INSERT, SELECT, UPDATE ON " + QuoteIdentifier(database) + ".* TO " +
+           Account(db, username);
+}
+
+std::string AccountNotCreatedMessage(const std::string& username, const std::string& serverText) {
+    return "Brukaren " + username +
+           " er oppretta i tabellen users, men kontoen på serveren vart ikkje oppretta.\n" + serverText;
+}
+
+std::string AccountWithoutRightsMessage(const std::string& username, const std::string& serverText) {
+    return "Brukaren " + username +
+           " er oppretta i tabellen users, og kontoen på serveren er oppretta, men rettane vart ikkje "
+           "gitt.\n" +
+           serverText;
+}
+
+CreatedUser CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
+                       const std::vector<std::string>& dravnTables, const NewUser& user) {
+    const std::vector<std::string> secrets = {user.password, db.escape(user.password)};
+    RunSQL(NewUserStatement(db, user, FullRightsParameter(dravnTables)), secrets);
+    CreatedUser created{NewUserResult::RowCreated, static_cast<std::int64_t>(db.lastInsertId())};
+    if (!user.serverAccount)
+        return created;
+    created.result = NewUserResult::AccountFailed;
+    try {
+        RunSQL(CreateAccountStatement(db, user.username, user.password), secrets);
+    } catch (const SqlError& e) {
+        ui.showMessage(AccountNotCreatedMessage(user.username, e.what()));
+        return created;
+    }
+    try {
+        RunSQL(GrantStatement(db, db.currentDatabase(), user.username), secrets);
+        RunSQL(kFlushPrivileges, secrets);
+    } catch (const SqlError& e) {
+        ui.showMessage(AccountWithoutRightsMessage(user.username, e.what()));
+        return created;
+    }
+    created.result = NewUserResult::AccountCreated;
+    return created;
+}
+
+std::string DeactivateUserStatement(std::int64_t id) {
+    return "UPDATE users set defaultgroup=147, activ=0, parameter='' WHERE id=" + std::to_string(id);
+}
+
+std::string ActivateUserStatement(const std::string& rights, std::int64_t id) {
+    return "UPDATE users set defaultgroup=100, activ=1, parameter='" + rights +
+           "' WHERE id=" + std::to_string(id);
+}
+
+void DeactivateUser(const RunSqlFn& RunSQL, std::int64_t id) {
+    RunSQL(DeactivateUserStatement(id));
+}
+
+void ActivateUser(const RunSqlFn& RunSQL, const std::vector<std::string>& dravnTables, std::int64_t id) {
+    RunSQL(ActivateUserStatement(FullRightsParameter(dravnTables), id));
+}
+
+}  // namespace dravn
