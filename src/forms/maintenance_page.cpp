@@ -82,6 +82,8 @@ TMaintenancePage::TMaintenancePage(PageHost& host, QTabWidget* tabs)
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->verticalHeader()->hide();
+    StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StringGrid1->setWordWrap(false);
     layout->addWidget(StringGrid1, 1);
     EnableButtons();
 

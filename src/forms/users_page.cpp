@@ -1,6 +1,7 @@
 #include "forms/users_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "console/console_session.h"
 #include "console/table_state.h"
@@ -28,6 +31,33 @@ const QColor kInactiveText(128, 128, 128);
 const QColor kSelection(204, 228, 247);
 // No column grows wider than this for a long value; the user can widen it.
 constexpr int kMaxColumnWidth = 280;
+// When the columns do not fit, the widest give way down to this width (never below the title).
+constexpr int kMinShrunkWidth = 120;
+
+// Narrows the widest columns, never below their floors, until the widths fit in `available`.
+// When even the floors do not fit, nothing is narrowed: the grid scrolls, and every column shows
+// its contents whole.
+void ShrinkToFit(std::vector<int>& widths, const std::vector<int>& floors, int available) {
+    if (std::accumulate(floors.begin(), floors.end(), 0) > available)
+        return;
+    int excess = std::accumulate(widths.begin(), widths.end(), 0) - available;
+    while (excess > 0) {
+        int widest = -1;
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (widths[c] > floors[c] && (widest < 0 || widths[c] > widths[widest]))
+                widest = static_cast<int>(c);
+        if (widest < 0)
+            return;
+        // Down to the next narrower column, so the widest columns end up equally wide.
+        int level = floors[widest];
+        for (int w : widths)
+            if (w < widths[widest])
+                level = std::max(level, w);
+        const int step = std::min(excess, widths[widest] - level);
+        widths[widest] -= step;
+        excess -= step;
+    }
+}
 
 // Draws a cell's text in its own colour also when its row is selected, so an inactive user stays
 // gray in every cell.
@@ -53,7 +83,7 @@ TUsersPage::TUsersPage(PageHost& host, QTabWidget* tabs) : TPage(host, "UserTab"
 
     Panel7 = new QFrame(this);
     Panel7->setObjectName("Panel7");
-    Panel7->setFixedWidth(300);
+    Panel7->setFixedWidth(260);
     auto* left = new QVBoxLayout(Panel7);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(2);
@@ -90,6 +120,7 @@ TUsersPage::TUsersPage(PageHost& host, QTabWidget* tabs) : TPage(host, "UserTab"
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setWordWrap(false);
     DBGrid2->setItemDelegate(new RowColourDelegate(DBGrid2));
     DBGrid2->verticalHeader()->hide();
     DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -102,14 +133,15 @@ TUsersPage::TUsersPage(PageHost& host, QTabWidget* tabs) : TPage(host, "UserTab"
         palette.setColor(group, QPalette::HighlightedText, Qt::black);
     }
     DBGrid2->setPalette(palette);
+    DBGrid2->viewport()->installEventFilter(this);
     FitColumns();
     right->addWidget(DBGrid2, 1);
     UserButtonPanel = new QFrame(Panel8);
     UserButtonPanel->setObjectName("UserButtonPanel");
     auto* buttons = new QHBoxLayout(UserButtonPanel);
     buttons->setContentsMargins(0, 6, 0, 0);
-    Button2 = MakeButton("Button2", "Sett bruker som inaktiv", UserButtonPanel);
-    Button3 = MakeButton("Button3", "Aktiver bruker", UserButtonPanel);
+    Button2 = MakeButton("Button2", "Sett bruker som inaktiv", UserButtonPanel, 210);
+    Button3 = MakeButton("Button3", "Aktiver bruker", UserButtonPanel, 160);
     buttons->addWidget(Button2);
     buttons->addWidget(Button3);
     buttons->addStretch(1);
@@ -147,7 +179,7 @@ void TUsersPage::UserTabEnter() {
     EnableCreateButton();
     if (ListContains(host_.CurrentTableState().ServerTables, "users") &&
         Forms().session.DatabaseConnection.isOpen())
-        OpenUserQuery(std::nullopt);
+        OpenUserQuery(RowId(DBGrid2->currentRow()));  // read again while open: the same user stays selected
     else
         UserTabExit();
     ShowButtonPanel();
@@ -205,9 +237,23 @@ std::optional<std::int64_t> TUsersPage::RowId(int row) const {
 void TUsersPage::FitColumns() {
     DBGrid2->resizeColumnsToContents();
     QHeaderView* header = DBGrid2->horizontalHeader();
+    std::vector<int> widths;
+    std::vector<int> floors;
+    for (int c = 0; c < DBGrid2->columnCount(); ++c) {
+        const int title = header->sectionSizeHint(c);
+        const int contents = DBGrid2->columnWidth(c);
+        widths.push_back(std::max(title, std::min(contents, kMaxColumnWidth)));
+        floors.push_back(std::max(title, std::min(contents, kMinShrunkWidth)));
+    }
+    ShrinkToFit(widths, floors, DBGrid2->viewport()->width());
     for (int c = 0; c < DBGrid2->columnCount(); ++c)
-        DBGrid2->setColumnWidth(
-            c, std::max(header->sectionSizeHint(c), std::min(DBGrid2->columnWidth(c), kMaxColumnWidth)));
+        DBGrid2->setColumnWidth(c, widths[c]);
+}
+
+bool TUsersPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid2->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return TPage::eventFilter(watched, event);
 }
 
 void TUsersPage::CreateUserButtonClick() {

@@ -61,6 +61,9 @@ class TUsersPage : public TPage {
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // Reads the whole query anew into the grid and selects the row of the user with the id (the
     // first row when there is none).
@@ -69,6 +72,8 @@ class TUsersPage : public TPage {
     void ShowUserRow(int gridRow, const SqlResult& result, const SqlRow& row);
     // Reads the selected user's row again after it was changed.
     void RefreshSelectedRow();
+    // Each column as wide as its contents within limits, never narrower than its title; when
+    // they do not fit in the grid, the widest give way first.
     void FitColumns();
     void ShowButtonPanel();
     // The create button works when connected with a database chosen.
