@@ -7,6 +7,8 @@
 # "company" server: loopback TCP port, TLS with a generated CA, server and client certificates.
 # "workstation" server: reached as localhost through its own socket (MYSQL_UNIX_PORT); it also
 # listens on a loopback TCP port without TLS, so tests can show that SSL is never silently dropped.
+# Each server may write SELECT ... INTO OUTFILE files into its own folder DIR/NAME/files only
+# (secure_file_priv); the company server's folder is DRAVN_TEST_COMPANY_FILES.
 # Both carry the demo directory of scripts/demo-directory.sh: the lookup finds it on "localhost"
 # (the first argument "test") and, with TLS, on the company server (the "SQLUNIT_" settings).
 set -euo pipefail
@@ -42,7 +44,7 @@ make_certs() {
 start_one() {
     local name=$1 port=$2 tls=$3
     local base="$dir/$name"
-    mkdir -p "$base/data" "$base/run"
+    mkdir -p "$base/data" "$base/run" "$base/files"
     if ! mariadb-install-db --no-defaults --user=root --datadir="$base/data" --skip-name-resolve --force \
         --auth-root-authentication-method=normal >"$base/install.log" 2>&1; then
         echo "test-servers: creating the $name server's data folder failed:" >&2
@@ -56,7 +58,7 @@ start_one() {
     mariadbd --no-defaults --user=root --datadir="$base/data" --socket="$base/run/mysqld.sock" \
         --pid-file="$base/run/mysqld.pid" --port="$port" --bind-address=127.0.0.1 \
         --log-error="$base/error.log" --skip-name-resolve --innodb-buffer-pool-size=32M \
-        --max-allowed-packet=256M --default-time-zone=+00:00 "${extra[@]}" &
+        --max-allowed-packet=256M --default-time-zone=+00:00 --secure-file-priv="$base/files" "${extra[@]}" &
     local up=no
     for _ in $(seq 1 150); do
         if [ -S "$base/run/mysqld.sock" ] && mariadb --no-defaults --socket="$base/run/mysqld.sock" -uroot \
@@ -98,6 +100,7 @@ export DRAVN_TEST_COMPANY_PORT=$company_port
 export DRAVN_TEST_WORKSTATION_SOCKET=$dir/workstation/run/mysqld.sock
 export DRAVN_TEST_WORKSTATION_PORT=$workstation_port
 export DRAVN_TEST_TLS_DIR=$dir/tls
+export DRAVN_TEST_COMPANY_FILES=$dir/company/files
 export MYSQL_UNIX_PORT=$dir/workstation/run/mysqld.sock
 ENV
     ;;

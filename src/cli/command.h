@@ -72,5 +72,11 @@ std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeRepairCommand();
 std::unique_ptr<Command> MakeMoveDocumentsCommand();
 std::unique_ptr<Command> MakeSplitDocumentsCommand();
+std::unique_ptr<Command> MakeSelectCommand();
+// The commands of the tab "Sikkerheitskopiering", one file each.
+std::unique_ptr<Command> MakeBackupCopyCommand();
+std::unique_ptr<Command> MakeRemoveBackupsCommand();
+std::unique_ptr<Command> MakeDumpCommand();
+std::unique_ptr<Command> MakeCopyLocalCommand();
 
 }  // namespace dravn

@@ -51,6 +51,8 @@ class CommandContext {
     void printRow(const std::vector<std::string>& fields);
     // A line of plain output on standard output.
     void print(const std::string& line);
+    // Standard output itself, for output that is not lines of a list (rows streamed in bulk).
+    std::ostream& out() { return out_; }
     // A message on standard error.
     void say(const std::string& text);
 

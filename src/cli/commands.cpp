@@ -18,6 +18,11 @@ CommandList AllCommands() {
     commands.push_back(MakeRepairCommand());
     commands.push_back(MakeMoveDocumentsCommand());
     commands.push_back(MakeSplitDocumentsCommand());
+    commands.push_back(MakeSelectCommand());
+    commands.push_back(MakeBackupCopyCommand());
+    commands.push_back(MakeRemoveBackupsCommand());
+    commands.push_back(MakeDumpCommand());
+    commands.push_back(MakeCopyLocalCommand());
     return commands;
 }
 

@@ -1,7 +1,6 @@
 #include "console/console_session.h"
 
 #include "console/database_admin.h"
-#include "console/table_upgrade.h"
 #include "session/session.h"
 
 namespace dravn {
@@ -31,14 +30,6 @@ bool CreateCompanyDatabase(Session& session, const SchemaScript& script, UserInt
 bool DropCompanyDatabase(Session& session, UserInteraction& ui, const std::string& name,
                          const std::function<void()>& loadDatabaseList) {
     return DropCompanyDatabase(session.DatabaseConnection, ui, name, loadDatabaseList);
-}
-
-std::vector<std::string> UpgradeTables(Session& session, const SchemaScript& script, UserInteraction& ui,
-                                       const std::vector<std::string>& dravnTables,
-                                       const std::vector<std::string>& serverTables,
-                                       const std::function<void()>& refreshTableState) {
-    return UpgradeTables(session.DatabaseConnection, script, SessionRunSQL(session), ui, dravnTables,
-                         serverTables, refreshTableState);
 }
 
 }  // namespace dravn

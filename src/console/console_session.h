@@ -25,14 +25,10 @@ TableState RefreshTableState(Session& session, const std::vector<std::string>& d
 // The databases of the session's server as the database choice lists them.
 std::vector<std::string> LoadDatabaseList(Session& session, bool showSystemDatabases);
 
-// The operations of database_admin.h and table_upgrade.h on the session's connection.
+// The operations of database_admin.h on the session's connection.
 bool CreateCompanyDatabase(Session& session, const SchemaScript& script, UserInteraction& ui,
                            const std::string& name, const std::function<void()>& refreshTableState);
 bool DropCompanyDatabase(Session& session, UserInteraction& ui, const std::string& name,
                          const std::function<void()>& loadDatabaseList);
-std::vector<std::string> UpgradeTables(Session& session, const SchemaScript& script, UserInteraction& ui,
-                                       const std::vector<std::string>& dravnTables,
-                                       const std::vector<std::string>& serverTables,
-                                       const std::function<void()>& refreshTableState);
 
 }  // namespace dravn

@@ -9,7 +9,10 @@
 #include <QVBoxLayout>
 
 #include "console/console_session.h"
+#include "console/document_storage.h"
+#include "console/table_upgrade.h"
 #include "forms/qt_text.h"
+#include "forms/upgrade_preview.h"
 #include "session/session.h"
 #include "windows/widget_kit.h"
 
@@ -84,13 +87,25 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
         }
     };
     CreateTableButton = MakeButton("CreateTableButton", "Sjekk og oppgrader tabellar", column);
+    PreviewButton = MakeButton("PreviewButton", "Vis endringar", column);
+    for (QPushButton* b : {CreateTableButton, PreviewButton}) {
+        b->setMinimumHeight(30);
+        b->setFont(buttonFont);
+    }
+    auto* upgradeRow = new QHBoxLayout();
+    upgradeRow->setSpacing(8);
+    upgradeRow->addWidget(CreateTableButton);
+    upgradeRow->addWidget(PreviewButton);
+    upgradeRow->addStretch(1);
+    right->addLayout(upgradeRow);
     Label10 = MakeLabel(
         "Label10",
         "Sjekk og korriger alle nødvendige tabellar til Solvenkaret. Manglande tabellar og felt blir "
         "oppretta. Denne rutina krev at du er administrator på server. Overflødige tabellar og felt "
         "i tabellar blir ikkje fjerna.",
-        column);
-    addAction(CreateTableButton, Label10, nullptr);
+        column, true);
+    Label10->setFont(note);
+    right->addWidget(Label10);
 
     BigBlobButton = MakeButton("BigBlobButton", "Klargjer dokumentdatabase for store datamengder", column);
     BigBlobText =
@@ -128,50 +143,32 @@ TTablesPage::TTablesPage(PageHost& host, QTabWidget* tabs) : TPage(host, "TabShe
         example->addWidget(memo, 1);
         examples->addLayout(example, 1);
     };
-    addExample(Label13, "Label13", "Eksempel på manuell klargjering", Memo1, "Memo1", Memo1Lines());
-    addExample(Label28, "Label28", "Eksempel på sletting av ubrukte indekser", Memo2, "Memo2", Memo2Lines());
+    auto lines = [](const std::vector<std::string>& texts) {
+        QStringList list;
+        for (const std::string& t : texts)
+            list << Q(t);
+        return list;
+    };
+    addExample(Label13, "Label13", "Eksempel på manuell klargjering", Memo1, "Memo1",
+               lines(ManualSplitExampleLines()));
+    addExample(Label28, "Label28", "Eksempel på sletting av ubrukte indekser", Memo2, "Memo2",
+               lines(UnusedIndexesExampleLines()));
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addLayout(examples, 1);
     layout->addWidget(column, 1);
 
-    // The document-storage conversions come with the maintenance functions.
+    // Until a database is chosen the conversions have nothing to work on.
     BigBlobButton->setEnabled(false);
     SplitBlobButton->setEnabled(false);
 
     connect(CreateTableButton, &QPushButton::clicked, this, [this] { CreateTableButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    connect(BigBlobButton, &QPushButton::clicked, this, [this] { BigBlobButtonClick(); });
+    connect(SplitBlobButton, &QPushButton::clicked, this, [this] { SplitBlobButtonClick(); });
     connect(ServerTables, &QListWidget::itemDoubleClicked, this, [this] { ServerTablesDblClick(); });
 }
 
-QStringList TTablesPage::Memo1Lines() {
-    return {"USE databasenamn; ",
-            "",
-            "CREATE TABLE IF NOT EXISTS ",
-            "document_blob_1 LIKE  document_blob;",
-            "",
-            "INSERT INTO document_blob_1  SELECT * ",
-            "FROM document_blob WHERE id>=5000 AND ",
-            "id<10000;",
-            "",
-            "DELETE FROM document_blob WHERE id>=5000 ",
-            "AND id<10000;"};
-}
-
-QStringList TTablesPage::Memo2Lines() {
-    const QStringList indexes{"fulltextindex",       "category_index",      "companyindex",
-                              "systemid_index",      "otherindex",          "object_tag_index",
-                              "user_favorite_index", "countrycode_index",   "bannerid_index",
-                              "productid_index",     "newsid_index",        "entryid_index",
-                              "invoiceid_index",     "poid_index",          "offerid_index",
-                              "companyid_index",     "user_index",          "rwx_all_index",
-                              "assetid_index",       "userid_index",        "external_contact_index",
-                              "document_name_index", "document_mime_index", "orderid_index",
-                              "projectid_index",     "subject_index",       "document_type_index",
-                              "updated_index"};
-    QStringList lines{"ALTER TABLE `document_blob_1`"};
-    for (int i = 0; i < indexes.size(); ++i)
-        lines << "  DROP INDEX `" + indexes[i] + "`" + (i + 1 < indexes.size() ? "," : ";");
-    return lines;
-}
+TTablesPage::~TTablesPage() = default;
 
 void TTablesPage::DatabaseChanged(const TableState& state) {
     // Each conversion is offered only while it is not done.
@@ -199,10 +196,61 @@ void TTablesPage::DatabaseChanged(const TableState& state) {
 }
 
 void TTablesPage::CreateTableButtonClick() {
-    const std::vector<std::string> fields =
-        UpgradeTables(Forms().session, host_.Script(), Forms().ui(), host_.DravnTables(),
-                      ItemTexts(ServerTables), [this] { host_.RefreshTableState(); });
-    host_.ShowFieldList(fields);
+    if (host_.Runner().busy()) {
+        Forms().ui().showMessage(kOperationRunningMessage);
+        return;
+    }
+    std::unique_ptr<TableUpgrade> upgrade = PlanTableUpgrade(
+        Forms().session.DatabaseConnection, host_.Script(), Forms().ui(), host_.OperationConnectOptions());
+    if (!upgrade)
+        return;
+    StartOperation(std::move(upgrade), [this](const OperationResult& result) {
+        host_.RefreshTableState();
+        if (!result.failed())
+            Forms().ui().showMessage(OutcomeText(result));
+    });
+}
+
+void TTablesPage::PreviewButtonClick() {
+    std::unique_ptr<TableUpgrade> upgrade =
+        PlanTableUpgrade(Forms().session.DatabaseConnection, host_.Script(), Forms().ui());
+    if (!upgrade)
+        return;
+    if (!Preview)
+        Preview = std::make_unique<TUpgradePreviewForm>(Forms().windows);
+    Preview->ShowStatements(host_.CurrentTableState().Database, upgrade->plannedSteps());
+    Preview->show();
+    Preview->raise();
+}
+
+void TTablesPage::RunDocumentPlan(DocumentStoragePlan plan) {
+    if (!plan.operation) {
+        if (plan.refreshTableState)
+            host_.RefreshTableState();
+        return;
+    }
+    StartOperation(std::move(plan.operation), [this](const OperationResult& result) {
+        host_.RefreshTableState();
+        if (!result.failed() && !OutcomeText(result).empty())
+            Forms().ui().showMessage(OutcomeText(result));
+    });
+}
+
+void TTablesPage::BigBlobButtonClick() {
+    if (host_.Runner().busy()) {
+        Forms().ui().showMessage(kOperationRunningMessage);
+        return;
+    }
+    RunDocumentPlan(PlanDocumentMove(Forms().session.DatabaseConnection, Forms().ui(),
+                                     ItemTexts(ServerTables), host_.OperationConnectOptions()));
+}
+
+void TTablesPage::SplitBlobButtonClick() {
+    if (host_.Runner().busy()) {
+        Forms().ui().showMessage(kOperationRunningMessage);
+        return;
+    }
+    RunDocumentPlan(PlanDocumentSplit(Forms().ui(), host_.OperationConnectOptions()));
 }
 
 void TTablesPage::ServerTablesDblClick() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <memory>
 
 #include "forms/page.h"
 
@@ -13,19 +14,24 @@ class QPushButton;
 
 namespace dravn {
 
+class TUpgradePreviewForm;
+
 class TTablesPage : public TPage {
     Q_OBJECT
   public:
     TTablesPage(PageHost& host, QTabWidget* tabs);
+    ~TTablesPage() override;
 
     void DatabaseChanged(const TableState& state) override;
 
+    // The upgrade runs on the window's runner: progress per table, "Avbryt" between tables; the
+    // table state is refreshed and the summary shown when it ends.
     void CreateTableButtonClick();
+    // "Vis endringar": the statements the upgrade would run, in a read-only window.
+    void PreviewButtonClick();
     void ServerTablesDblClick();
-
-    // The lines of the two example memos.
-    static QStringList Memo1Lines();
-    static QStringList Memo2Lines();
+    void BigBlobButtonClick();
+    void SplitBlobButtonClick();
 
     QLabel* Label2 = nullptr;
     QListWidget* DravnTables = nullptr;
@@ -34,6 +40,7 @@ class TTablesPage : public TPage {
     QListWidget* ServerTables = nullptr;
     QLabel* Label12 = nullptr;
     QPushButton* CreateTableButton = nullptr;
+    QPushButton* PreviewButton = nullptr;
     QLabel* Label10 = nullptr;
     QPushButton* BigBlobButton = nullptr;
     QLabel* BigBlobText = nullptr;
@@ -45,6 +52,12 @@ class TTablesPage : public TPage {
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* Label28 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
+    // The preview window, made on first use.
+    std::unique_ptr<TUpgradePreviewForm> Preview;
+
+  private:
+    // Runs a document-storage plan: its operation on the runner, the refresh it asks for.
+    void RunDocumentPlan(struct DocumentStoragePlan plan);
 };
 
 }  // namespace dravn

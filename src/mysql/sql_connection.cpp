@@ -1,6 +1,7 @@
 #include "mysql/sql_connection.h"
 
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,31 +10,15 @@
 #include <cstring>
 #include <fstream>
 
+#include "mysql/column_batch.h"
+#include "mysql/sql_handle.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
 
-struct SqlConnection::Handle {
-    MYSQL* mysql = nullptr;
-    ~Handle() {
-        if (mysql)
-            mysql_close(mysql);
-    }
-};
-
 namespace {
 
 using Handle = SqlConnection::Handle;
-
-[[noreturn]] void RaiseFrom(MYSQL* m) {
-    const char* state = mysql_sqlstate(m);
-    throw SqlError(mysql_errno(m), state && *state ? state : "HY000", mysql_error(m));
-}
-
-[[noreturn]] void RaiseFrom(MYSQL_STMT* s) {
-    const char* state = mysql_stmt_sqlstate(s);
-    throw SqlError(mysql_stmt_errno(s), state && *state ? state : "HY000", mysql_stmt_error(s));
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -283,27 +268,13 @@ struct SqlCursor::Impl {
             case SqlKind::DateTime:
             case SqlKind::Timestamp:
                 return FormatTemporal(times[i], c.kind, c.decimals);
-            default: {
-                unsigned long len = lengths[i];
-                if (len > buffers[i].size()) {
-                    // Longer than the buffer: fetch the whole value into a buffer of its size.
-                    buffers[i].resize(len);
-                    MYSQL_BIND b{};
-                    unsigned long got = 0;
-                    b.buffer_type = MYSQL_TYPE_BLOB;
-                    b.buffer = buffers[i].data();
-                    b.buffer_length = len;
-                    b.length = &got;
-                    if (mysql_stmt_fetch_column(stmt, &b, static_cast<unsigned>(i), 0))
-                        RaiseFrom(stmt);
-                    rebind = true;
-                }
-                return std::string(buffers[i].data(), len);
-            }
+            default:
+                return std::string(bytesOf(i));
         }
     }
 
-    bool nextBinary() {
+    // Fetches the next row into the bound buffers; false at the end.
+    bool fetchBinary() {
         if (rebind)
             bindResults();
         int rc = mysql_stmt_fetch(stmt);
@@ -311,9 +282,84 @@ struct SqlCursor::Impl {
             return false;
         if (rc == 1)
             RaiseFrom(stmt);
+        return true;
+    }
+
+    bool nextBinary() {
+        if (!fetchBinary())
+            return false;
         row.resize(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
             row[i] = valueOf(i);
+        return true;
+    }
+
+    // The current value of column i as bytes, fetched whole when it is longer than its buffer.
+    std::string_view bytesOf(size_t i) {
+        unsigned long len = lengths[i];
+        if (len > buffers[i].size()) {
+            buffers[i].resize(len);
+            MYSQL_BIND b{};
+            unsigned long got = 0;
+            b.buffer_type = MYSQL_TYPE_BLOB;
+            b.buffer = buffers[i].data();
+            b.buffer_length = len;
+            b.length = &got;
+            if (mysql_stmt_fetch_column(stmt, &b, static_cast<unsigned>(i), 0))
+                RaiseFrom(stmt);
+            rebind = true;
+        }
+        return std::string_view(buffers[i].data(), len);
+    }
+
+    bool fetchInto(ColumnBatch& batch) {
+        if (!stmt)
+            throw SqlError(0, "HY000", "Rader kan berre flyttast i binær form frå ein førebudd spørjing");
+        if (!fetchBinary())
+            return false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            ColumnValues& v = batch.values[i];
+            const bool null = nulls[i] || columns[i].kind == SqlKind::Null;
+            v.nulls.push_back(null ? 1 : 0);
+            switch (v.form) {
+                case ValueForm::Integer:
+                    v.integers.push_back(null ? 0 : ints[i]);
+                    batch.bytes += 8;
+                    break;
+                case ValueForm::Float:
+                    v.floats.push_back(null ? 0 : floats[i]);
+                    batch.bytes += 4;
+                    break;
+                case ValueForm::Double:
+                    v.doubles.push_back(null ? 0 : doubles[i]);
+                    batch.bytes += 8;
+                    break;
+                case ValueForm::Time: {
+                    SqlTime t;
+                    if (!null) {
+                        const MYSQL_TIME& m = times[i];
+                        t = {m.year, m.month, m.day, m.hour, m.minute, m.second, m.second_part, m.neg != 0};
+                        if (columns[i].kind == SqlKind::Time) {
+                            // Hours of a TIME run past 24; the days field is not used for them.
+                            t.hour += 24 * t.day;
+                            t.day = 0;
+                        }
+                    }
+                    v.times.push_back(t);
+                    batch.bytes += 12;
+                    break;
+                }
+                case ValueForm::Bytes:
+                case ValueForm::Text: {
+                    std::string_view value = null ? std::string_view() : bytesOf(i);
+                    v.bytes.append(value);
+                    v.lengths.push_back(static_cast<unsigned long>(value.size()));
+                    batch.bytes += value.size();
+                    break;
+                }
+            }
+        }
+        ++batch.rows;
         return true;
     }
 
@@ -350,6 +396,23 @@ int SqlCursor::columnIndex(std::string_view name) const {
 }
 const SqlRow& SqlCursor::row() const {
     return impl_->row;
+}
+
+SqlRow SqlCursor::takeRow() {
+    return std::move(impl_->row);
+}
+
+bool SqlCursor::fetchInto(ColumnBatch& batch) {
+    Impl& d = *impl_;
+    if (d.done)
+        return false;
+    if (d.fetchInto(batch)) {
+        ++d.count;
+        return true;
+    }
+    d.row.clear();
+    d.release();
+    return false;
 }
 
 std::uint64_t SqlCursor::rowCount() const {
@@ -510,7 +573,8 @@ void SqlConnection::open(const ConnectOptions& o) {
         a.host = "127.0.0.1";
     const char* socket = o.unixSocket.empty() ? nullptr : o.unixSocket.c_str();
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
-                            o.database.empty() ? nullptr : o.database.c_str(), a.port, socket, 0)) {
+                            o.database.empty() ? nullptr : o.database.c_str(), a.port, socket,
+                            o.foundRows ? CLIENT_FOUND_ROWS : 0)) {
         RaiseFrom(m);
     }
     if (tls && !mysql_get_ssl_cipher(m)) {
@@ -734,20 +798,45 @@ std::uint64_t SqlConnection::maxAllowedPacket() {
     return v ? std::stoull(*v) : 1024 * 1024;
 }
 
+std::uint64_t SqlConnection::connectionId() const {
+    requireOpen();
+    return mysql_thread_id(handle_->mysql);
+}
+
+void SqlConnection::cancel() {
+    if (!handle_ || !handle_->mysql)
+        return;
+    // Closing the socket later resets it at once: a server thread still sending rows is stopped
+    // instead of waiting for its write time-out while it holds the table.
+    my_socket s = mysql_get_socket(handle_->mysql);
+    if (s != MARIADB_INVALID_SOCKET) {
+        linger reset{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    mariadb_cancel(handle_->mysql);
+}
+
+void SqlConnection::setCharacterSet(const std::string& name) {
+    requireOpen();
+    if (mysql_set_character_set(handle_->mysql, name.c_str()))
+        raise();
+}
+
 void SqlConnection::setSessionForRowCopy() {
     execute("SET time_zone='+00:00'");
-    // Keep the server's SQL mode except the parts that refuse zero dates.
+    // Keep the server's SQL mode except the parts that refuse zero dates, and keep an id of 0 as 0
+    // instead of taking the next auto-increment value for it.
     std::string mode = queryValue("SELECT @@SESSION.sql_mode").value_or(std::string());
-    std::string kept;
+    std::string kept = "NO_AUTO_VALUE_ON_ZERO";
     size_t start = 0;
     while (start <= mode.size()) {
         size_t end = mode.find(',', start);
         if (end == std::string::npos)
             end = mode.size();
         std::string part = mode.substr(start, end - start);
-        if (!part.empty() && part != "NO_ZERO_DATE" && part != "NO_ZERO_IN_DATE") {
-            if (!kept.empty())
-                kept += ',';
+        if (!part.empty() && part != "NO_ZERO_DATE" && part != "NO_ZERO_IN_DATE" &&
+            part != "NO_AUTO_VALUE_ON_ZERO") {
+            kept += ',';
             kept += part;
         }
         start = end + 1;

@@ -22,6 +22,8 @@ namespace dravn {
 using SqlValue = std::optional<std::string>;
 using SqlRow = std::vector<SqlValue>;
 
+struct ColumnBatch;
+
 // "host" or "host:port" split into its parts; the port is 3306 when none is given.
 struct ServerAddress {
     std::string host;
@@ -54,6 +56,9 @@ struct ConnectOptions {
     unsigned readTimeout = 0;
     unsigned writeTimeout = 0;
     std::string characterSet = "utf8mb4";
+    // UPDATE counts the rows its WHERE matched rather than the rows it changed
+    // (CLIENT_FOUND_ROWS), so that writing a value a row already holds still counts that row.
+    bool foundRows = false;
 };
 
 // What kind of values a column holds.
@@ -110,6 +115,13 @@ class SqlCursor {
     bool next();
     // The current row (valid after next() returned true).
     const SqlRow& row() const;
+    // Moves the current row out of the cursor (valid after next() returned true), for readers that
+    // keep rows; row() is empty afterwards until the next call of next().
+    SqlRow takeRow();
+    // Reads the next row into the batch, in binary form and without the text values of row()
+    // (instead of next()); false at the end. The batch must have been reset for these columns.
+    // Only for results of the binary protocol, which every SELECT of table columns has.
+    bool fetchInto(ColumnBatch& batch);
     // Buffered: number of rows of the result. Streamed: rows read so far.
     std::uint64_t rowCount() const;
     void close();
@@ -162,7 +174,7 @@ class SqlConnection {
     bool usesTls() const;
 
     // Runs one statement that returns no rows (a result, if any, is discarded); returns the
-    // number of affected rows.
+    // number of affected rows (for UPDATE on a connection with foundRows: the matched rows).
     std::uint64_t execute(const std::string& sql);
     // Runs a script of several statements separated by ";" as one command text. Stops at the
     // first failing statement and raises its error; the statements before it stay done.
@@ -182,13 +194,24 @@ class SqlConnection {
     std::uint64_t lastInsertId() const;
     // The server's max_allowed_packet in bytes.
     std::uint64_t maxAllowedPacket();
+    // Sets the character set of the connection (SET NAMES and the client's own escaping alike).
+    // "binary" moves texts as the bytes their columns hold, with no conversion either way.
+    void setCharacterSet(const std::string& name);
     // Session settings for moving rows between servers: time zone '+00:00' (TIMESTAMP values
-    // pass unchanged) and a SQL mode that accepts zero dates.
+    // pass unchanged) and a SQL mode that accepts zero dates and keeps an id of 0.
     void setSessionForRowCopy();
+
+    // The server's id of this connection (CONNECTION_ID()).
+    std::uint64_t connectionId() const;
+    // Aborts the connection at once: every further read or write on it fails, also one that
+    // another thread is blocked in. Ends a streamed read without reading its remaining rows; the
+    // connection is of no further use and is closed afterwards. Safe to call from another thread.
+    void cancel();
 
     struct Handle;
 
   private:
+    friend class BulkWriter;
     [[noreturn]] void raise() const;
     void requireOpen() const;
     std::shared_ptr<Handle> handle_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/database_admin.h"
+#include "console/table_upgrade.h"
 #include "console_fixture.h"
 #include "schema/catalogue.h"
 #include "session/support/session_fixture.h"
@@ -41,10 +42,13 @@ TEST_F(ConsoleSession, CreateUpgradeAndDropRunOnTheSessionAndAreLogged) {
     EXPECT_TRUE(ListContains(LoadDatabaseList(s, false), name));
 
     s.DatabaseConnection.execute("ALTER TABLE users DROP COLUMN lastname");
-    std::vector<std::string> tables;
-    for (const CheckedName& t : state.ServerTables)
-        tables.push_back(t.name);
-    UpgradeTables(s, script, ui, dravn, tables, refresh);
+    // The upgrade's statements run through the session's RunSQL when it is run on the session.
+    std::unique_ptr<TableUpgrade> upgrade = PlanTableUpgrade(s.DatabaseConnection, script, ui);
+    ASSERT_TRUE(upgrade);
+    upgrade->runThrough(SessionRunSQL(s));
+    StopToken stop;
+    OperationContext context(stop);
+    EXPECT_TRUE(RunOperation(*upgrade, context).done());
     EXPECT_TRUE(
         Logged("RunSQL: ALTER TABLE users ADD COLUMN `lastname` varchar(70) DEFAULT NULL AFTER firstname"));
     EXPECT_EQ(ui.waitDepth, 0);

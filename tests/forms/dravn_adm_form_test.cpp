@@ -26,6 +26,7 @@
 #include "forms/replicate_page.h"
 #include "forms/server_page.h"
 #include "forms/tables_page.h"
+#include "forms/upgrade_preview.h"
 #include "forms/users_page.h"
 #include "foundation/text_date.h"
 #include "schema/catalogue.h"
@@ -464,30 +465,67 @@ TEST_F(AdmFormTest, CreatesACompanyDatabaseAndListsItAtOnce) {
     EXPECT_EQ(ui.messages.back(), DatabaseExistsMessage(created.name));
 }
 
-TEST_F(AdmFormTest, TheUpgradeBringsBackAMissingTableAndMissingColumns) {
+TEST_F(AdmFormTest, ThePreviewShowsWhatTheUpgradeThenRunsOnTheRunner) {
     DropAtEnd created{UniqueName("dvtformsupg")};
     ConnectToNewCompanyDatabase(created);
     TDravnAdmForm& w = Window();
+    TTablesPage& tables = *w.TablesPage;
     admin.execute("DROP TABLE `" + created.name + "`.team");
     admin.execute("ALTER TABLE `" + created.name + "`.users DROP COLUMN firstname, DROP COLUMN lastname");
     w.RefreshTableState();
-    EXPECT_EQ(CheckedTexts(w.TablesPage->DravnTables).size(), 38u);
+    EXPECT_EQ(CheckedTexts(tables.DravnTables).size(), 38u);
 
+    // The preview lists the statements and changes nothing.
+    tables.PreviewButton->click();
+    ASSERT_TRUE(tables.Preview);
+    EXPECT_TRUE(tables.Preview->isVisible());
+    const std::string preview = tables.Preview->StatementsText();
+    EXPECT_EQ(preview.rfind("CREATE TABLE `team` (", 0), 0u) << preview;
+    EXPECT_NE(preview.find("ALTER TABLE users ADD COLUMN `firstname` "), std::string::npos);
+    EXPECT_NE(preview.find(" AFTER firstname;"), std::string::npos);
+    EXPECT_FALSE(admin.queryValue("SHOW TABLES FROM `" + created.name + "` LIKE 'team'").has_value());
+
+    // The upgrade runs those very statements on the runner, in the window's operation panel.
     const size_t before = RunSqlStatements().size();
-    w.TablesPage->CreateTableButton->click();
-    const std::vector<std::string> statements = RunSqlStatements();
-    ASSERT_EQ(statements.size(), before + 3);
-    EXPECT_EQ(statements[before].rfind("CREATE TABLE `team` (", 0), 0u) << statements[before];
-    EXPECT_EQ(statements[before + 1].rfind("ALTER TABLE users ADD COLUMN `firstname` ", 0), 0u);
-    EXPECT_NE(statements[before + 1].find(" AFTER caseid"), std::string::npos);
-    EXPECT_NE(statements[before + 2].find("`lastname`"), std::string::npos);
-    EXPECT_NE(statements[before + 2].find(" AFTER firstname"), std::string::npos);
-    EXPECT_EQ(CheckedTexts(w.TablesPage->DravnTables).size(), 39u);
-    EXPECT_EQ(ui.waitDepth, 0);
+    tables.CreateTableButton->click();
+    EXPECT_TRUE(w.Runner().busy());
+    EXPECT_FALSE(w.OperationPanel->isHidden());
+    w.Runner().waitForEnd();
+    EXPECT_TRUE(w.OperationPanel->isHidden());
+    const std::vector<std::string> all = RunSqlStatements();
+    const std::vector<std::string> statements(all.begin() + static_cast<long>(before), all.end());
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_EQ(TUpgradePreviewForm::PreviewText(statements), preview);
+    EXPECT_EQ(CheckedTexts(tables.DravnTables).size(), 39u) << "the table state was refreshed";
+    EXPECT_EQ(ui.messages.back(), "Oppretta 1 tabell og la til 2 felt.");
 
-    // A complete database needs no statement at all.
-    w.TablesPage->CreateTableButton->click();
+    // A complete database: the preview says so, and the upgrade runs nothing.
+    tables.PreviewButton->click();
+    EXPECT_TRUE(tables.Preview->StatementsText().empty());
+    EXPECT_NE(tables.Preview->SummaryLabel->text().indexOf("Ingen tabellar eller felt manglar"), -1);
+    tables.CreateTableButton->click();
+    w.Runner().waitForEnd();
     EXPECT_EQ(RunSqlStatements().size(), before + 3);
+}
+
+TEST_F(AdmFormTest, TheNumberedDocumentTablesAreMadeFromTheTablesTab) {
+    DropAtEnd created{UniqueName("dvtformsdoc")};
+    ConnectToNewCompanyDatabase(created);
+    TDravnAdmForm& w = Window();
+    TTablesPage& tables = *w.TablesPage;
+    ASSERT_TRUE(tables.SplitBlobButton->isEnabled());
+    ui.yesNoAnswers = {true};
+    tables.SplitBlobButton->click();
+    w.Runner().waitForEnd();
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=" +
+                               admin.quote(created.name) + " AND table_name LIKE 'document\\_blob\\_%'"),
+              SqlValue("20"));
+    EXPECT_FALSE(tables.SplitBlobButton->isEnabled());
+    EXPECT_FALSE(tables.SplitBlobLabel->isHidden());
+    // The move is refused at once: the documents of a new database already lie in document_blob.
+    tables.BigBlobButton->setEnabled(true);
+    tables.BigBlobButton->click();
+    EXPECT_FALSE(w.Runner().busy());
 }
 
 TEST_F(AdmFormTest, DropAsksFirstAndForgetsTheTablesOfTheDroppedDatabase) {

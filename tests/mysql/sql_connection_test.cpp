@@ -245,6 +245,16 @@ TEST(SqlConnection, StatementsAndScripts) {
     // A statement that returns rows may be executed too; its rows are discarded.
     EXPECT_EQ(c.execute("SELECT * FROM t"), 0u);
 
+    // An UPDATE that writes the value a row already holds counts it only where the connection
+    // counts matched rows.
+    ConnectOptions found = db.options();
+    found.foundRows = true;
+    SqlConnection f;
+    f.open(found);
+    EXPECT_EQ(c.execute("UPDATE t SET v='a' WHERE id=1"), 0u);
+    EXPECT_EQ(f.execute("UPDATE t SET v='a' WHERE id=1"), 1u);
+    EXPECT_EQ(f.execute("UPDATE t SET v='a' WHERE id=99"), 0u);
+
     // A script stops at its first error and raises it; what ran before stays done.
     try {
         c.executeScript(

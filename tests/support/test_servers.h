@@ -56,6 +56,11 @@ inline std::string WorkstationTcpServer() {
 inline std::string TlsDir() {
     return EnvOrEmpty("DRAVN_TEST_TLS_DIR");
 }
+// The folder into which the company server may write SELECT ... INTO OUTFILE files and from which
+// it may LOAD DATA (its secure_file_priv); the tests run as the server's user and read it too.
+inline std::string CompanyFilesFolder() {
+    return EnvOrEmpty("DRAVN_TEST_COMPANY_FILES");
+}
 
 inline ConnectOptions CompanyRoot(const std::string& database = {}) {
     ConnectOptions o;

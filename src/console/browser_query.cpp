@@ -1,0 +1,415 @@
+#include "console/browser_query.h"
+
+#include <charconv>
+
+#include "foundation/text_date.h"
+#include "mysql/sql_text.h"
+
+namespace dravn {
+
+std::string BrowserSelectText(const BrowserQuery& query) {
+    std::string sql = "SELECT " + query.columns + " FROM " + query.table;
+    if (!query.where.empty())
+        sql += " WHERE " + query.where;
+    return sql;
+}
+
+std::string BrowserColumnList(std::vector<CheckedName>& fields) {
+    std::string columns;
+    std::size_t checked = 0;
+    for (const CheckedName& field : fields) {
+        if (!field.checked)
+            continue;
+        columns += field.name + ",";
+        ++checked;
+    }
+    if (!columns.empty())
+        columns.pop_back();
+    if (checked == fields.size())
+        return "*";
+    if (checked == 0) {
+        for (CheckedName& field : fields)
+            field.checked = true;
+        return "*";
+    }
+    return columns;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sentence panel
+
+void BrowserSentence::setTables(std::vector<std::string> names) {
+    tables_ = std::move(names);
+    selected_ = -1;
+}
+
+void BrowserSentence::typeTable(std::string text) {
+    tableText_ = std::move(text);
+    selected_ = -1;
+}
+
+void BrowserSentence::setFields(const std::vector<std::string>& names, bool checked) {
+    fields_.clear();
+    for (const std::string& name : names)
+        fields_.push_back({name, checked});
+}
+
+std::optional<BrowserQuery> BrowserSentence::chooseTable(
+    int index, const std::function<std::vector<std::string>(const std::string&)>& fieldNames) {
+    if (index < 0 || index >= static_cast<int>(tables_.size()))
+        return std::nullopt;
+    selected_ = index;
+    tableText_ = tables_[index];
+    where_.clear();
+    setFields(fieldNames(tableText_), false);
+    if (!fields_.empty())
+        fields_.front().checked = true;
+    return runQuery();
+}
+
+BrowserQuery BrowserSentence::clickField(std::size_t index) {
+    if (index < fields_.size())
+        fields_[index].checked = !fields_[index].checked;
+    return runQuery();
+}
+
+BrowserQuery BrowserSentence::runQuery() {
+    BrowserQuery query;
+    query.table = selected_ >= 0 ? tables_[selected_] : tableText_;
+    selectText_ = BrowserColumnList(fields_);
+    query.columns = selectText_;
+    query.where = where_;
+    return query;
+}
+
+bool BrowserSentence::upgradeColumns(
+    const std::function<std::vector<std::string>(const std::string&)>& addMissingColumns) {
+    if (tableText_.empty())
+        return false;
+    setFields(addMissingColumns(tableText_), true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Literals and conditions
+
+namespace {
+
+bool IsDecimalNumber(std::string_view v) {
+    std::size_t i = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < v.size(); ++i) {
+        if (v[i] >= '0' && v[i] <= '9')
+            digits = true;
+        else if (v[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::string Where(const std::string& where) {
+    // The administrator's condition in parentheses, with a line break so that a comment at its
+    // end cannot swallow what follows.
+    return "(" + where + "\n)";
+}
+
+}  // namespace
+
+std::string ComparisonLiteral(const SqlConnection& c, const SqlColumn& column, const SqlValue& value) {
+    if (value && column.kind == SqlKind::Float) {
+        // The text of a FLOAT is the shortest that stores the same float; compared with the column
+        // (which the server widens to a double) it must be the float's exact double value.
+        float f = 0;
+        auto r = std::from_chars(value->data(), value->data() + value->size(), f);
+        if (r.ec == std::errc() && r.ptr == value->data() + value->size())
+            return FormatDouble(static_cast<double>(f)) + "e0";
+    }
+    if (value && column.kind == SqlKind::Decimal && IsDecimalNumber(*value))
+        return *value;  // a decimal literal compares as a decimal, a quoted text as a double
+    return SqlLiteral(c, column, value);
+}
+
+std::string SameValueCondition(const SqlConnection& c, const BrowserColumn& column, const SqlValue& value) {
+    std::string name = QuoteIdentifier(column.name);
+    if (!value)
+        return name + " IS NULL";
+    if (column.sizeOnly)
+        return "OCTET_LENGTH(" + name + ")=" + (IsDecimalNumber(*value) ? *value : c.quote(*value));
+    if (column.column.kind == SqlKind::String && !column.column.isBinary) {
+        // Byte for byte: a comparison by the column's collation would take 'a' for 'A' or 'a '.
+        return "CAST(CONVERT(" + name + " USING utf8mb4) AS BINARY)=_binary" + c.quote(*value);
+    }
+    return name + "<=>" + ComparisonLiteral(c, column.column, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plan
+
+namespace {
+
+// Condition for the rows after the key in key order (from the key on, with inclusive):
+// (a > x OR (a = x AND b > y)) for a key of two columns.
+std::string KeysetCondition(const SqlConnection& c, const BrowserPlan& plan, const SqlRow& key,
+                            bool inclusive, std::size_t from = 0) {
+    const BrowserColumn& column = plan.columns[plan.keyColumns[from]];
+    std::string name = QuoteIdentifier(column.name);
+    std::string value = ComparisonLiteral(c, column.column, key[from]);
+    bool last = from + 1 == plan.keyColumns.size();
+    if (last)
+        return name + (inclusive ? ">=" : ">") + value;
+    return "(" + name + ">" + value + " OR (" + name + "=" + value + " AND " +
+           KeysetCondition(c, plan, key, inclusive, from + 1) + "))";
+}
+
+std::string KeyOrder(const BrowserPlan& plan, bool descending) {
+    std::string order;
+    for (std::size_t k : plan.keyColumns) {
+        if (!order.empty())
+            order += ',';
+        order += QuoteIdentifier(plan.columns[k].name);
+        if (descending)
+            order += " DESC";
+    }
+    return order;
+}
+
+std::string Filtered(const BrowserPlan& plan) {
+    return plan.query.where.empty() ? "" : " WHERE " + Where(plan.query.where);
+}
+
+}  // namespace
+
+std::string BrowserPlan::chunkSql(const SqlConnection& c, const SqlRow* afterKey, bool inclusive,
+                                  std::size_t limit) const {
+    std::string sql = "SELECT " + selectList + " FROM " + from;
+    std::string keyset = afterKey ? KeysetCondition(c, *this, *afterKey, inclusive) : "";
+    if (!query.where.empty())
+        sql += " WHERE " + Where(query.where) + (keyset.empty() ? "" : " AND " + keyset);
+    else if (!keyset.empty())
+        sql += " WHERE " + keyset;
+    return sql + " ORDER BY " + KeyOrder(*this, false) + " LIMIT " + std::to_string(limit);
+}
+
+std::string BrowserPlan::keyAtSql(std::size_t offset, bool fromEnd) const {
+    std::string keys;
+    for (std::size_t k : keyColumns)
+        keys += (keys.empty() ? "" : ",") + QuoteIdentifier(columns[k].name);
+    return "SELECT " + keys + " FROM " + from + Filtered(*this) + " ORDER BY " + KeyOrder(*this, fromEnd) +
+           " LIMIT 1 OFFSET " + std::to_string(offset);
+}
+
+std::string BrowserPlan::offsetSql(std::size_t offset, std::size_t limit) const {
+    return "SELECT " + selectList + " FROM " + from + Filtered(*this) + " LIMIT " + std::to_string(limit) +
+           " OFFSET " + std::to_string(offset);
+}
+
+std::string BrowserPlan::countSql() const {
+    if (countSelect)
+        return "SELECT COUNT(*) FROM (SELECT " + selectList + " FROM " + from + Filtered(*this) +
+               ") AS dravn_rows";
+    return "SELECT COUNT(*) FROM " + from + Filtered(*this);
+}
+
+std::string BrowserPlan::keyCondition(const SqlConnection& c, const SqlRow& key) const {
+    std::string condition;
+    for (std::size_t i = 0; i < keyColumns.size(); ++i) {
+        const BrowserColumn& column = columns[keyColumns[i]];
+        condition += (i ? " AND " : " WHERE ") + QuoteIdentifier(column.name) + "=" +
+                     ComparisonLiteral(c, column.column, key[i]);
+    }
+    return condition;
+}
+
+std::string BrowserPlan::rowSql(const SqlConnection& c, const SqlRow& key) const {
+    return "SELECT " + selectList + " FROM " + from + keyCondition(c, key);
+}
+
+SqlRow BrowserPlan::keyOf(const SqlRow& row) const {
+    SqlRow key;
+    for (std::size_t k : keyColumns)
+        key.push_back(k < row.size() ? row[k] : std::nullopt);
+    return key;
+}
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return out;
+}
+
+struct TableColumn {
+    std::string name;
+    std::string type;  // as SHOW COLUMNS gives it, such as "mediumblob" or "int(11)"
+};
+
+// Blobs large enough to be worth reading only on demand; a TINYBLOB (at most 255 bytes) is read
+// with the row.
+bool IsLargeBlob(const std::string& type) {
+    std::string t = Lower(type);
+    return t == "blob" || t == "mediumblob" || t == "longblob";
+}
+
+// The names of a column list of plain column names (as typed, separated by commas, backquotes
+// allowed), each mapped to the table's own spelling; nothing when the list is anything else.
+std::optional<std::vector<std::size_t>> PlainColumnList(const std::string& list,
+                                                        const std::vector<TableColumn>& columns) {
+    std::vector<std::size_t> picked;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string name = TrimBlanks(std::string_view(list).substr(start, comma - start));
+        if (name.size() >= 2 && name.front() == '`' && name.back() == '`')
+            name = name.substr(1, name.size() - 2);
+        bool found = false;
+        for (std::size_t i = 0; i < columns.size() && !found; ++i) {
+            if (SameTextIgnoringCase(columns[i].name, name)) {
+                picked.push_back(i);
+                found = true;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+        start = comma + 1;
+    }
+    return picked;
+}
+
+const char* const kRowsMayShift =
+    "Radene kjem i den rekkjefølgja tenaren gir dei, og kan flytte seg medan andre endrar tabellen.";
+
+}  // namespace
+
+BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
+    BrowserPlan plan;
+    plan.query = query;
+    plan.from = query.table;
+    plan.selectList = query.columns;
+    plan.paging = BrowserPaging::ServerOrder;
+    plan.countSelect = true;
+    plan.note = kRowsMayShift;
+
+    std::string table = TrimBlanks(query.table);
+    std::string type;
+    if (IsPlainIdentifier(table)) {
+        SqlResult found = c.queryAll(
+            "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+            "TABLE_NAME=" +
+            c.quote(table) + " AND BINARY TABLE_NAME=BINARY " + c.quote(table));
+        if (!found.rows.empty())
+            type = found.rows[0][0].value_or("");
+    }
+    if (type.empty()) {
+        plan.readOnlyReason = "Berre for lesing: «" + query.table + "» er ikkje ein tabell i databasen.";
+        return plan;
+    }
+    plan.isTable = true;
+    plan.from = QuoteIdentifier(table);
+
+    std::vector<TableColumn> tableColumns;
+    {
+        SqlCursor cursor = c.query("SHOW COLUMNS FROM " + QuoteIdentifier(table));
+        while (cursor.next())
+            tableColumns.push_back({cursor.row()[0].value_or(""), cursor.row()[1].value_or("")});
+    }
+    std::vector<std::string> keyNames;
+    {
+        SqlCursor cursor = c.query("SHOW KEYS FROM " + QuoteIdentifier(table) + " WHERE Key_name='PRIMARY'");
+        int column = cursor.columnIndex("Column_name");
+        while (cursor.next())
+            keyNames.push_back(cursor.row()[column].value_or(""));
+    }
+
+    std::string list = TrimBlanks(query.columns);
+    std::optional<std::vector<std::size_t>> shown;
+    if (list == "*") {
+        shown.emplace();
+        for (std::size_t i = 0; i < tableColumns.size(); ++i)
+            shown->push_back(i);
+    } else {
+        shown = PlainColumnList(query.columns, tableColumns);
+    }
+    if (!shown) {
+        plan.readOnlyReason = "Berre for lesing: feltlista er ikkje berre kolonnenamn frå tabellen.";
+        plan.from = query.table;
+        return plan;
+    }
+
+    auto add = [&](std::size_t i) {
+        BrowserColumn column;
+        column.name = tableColumns[i].name;
+        column.sizeOnly = IsLargeBlob(tableColumns[i].type);
+        plan.columns.push_back(std::move(column));
+    };
+    for (std::size_t i : *shown)
+        add(i);
+    plan.shownColumns = plan.columns.size();
+    auto indexOf = [&](const std::string& name) -> int {
+        for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+            if (SameTextIgnoringCase(plan.columns[i].name, name))
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+
+    bool isView = Lower(type).find("view") != std::string::npos;
+    if (isView) {
+        plan.readOnlyReason =
+            "Berre for lesing: «" + table +
+            "» er ei visning (view), og ei endring der kan ikkje knytast sikkert til éi rad.";
+    } else if (keyNames.empty()) {
+        plan.readOnlyReason = "Berre for lesing: tabellen «" + table +
+                              "» har ingen primærnøkkel, så ei endring kunne ha treft feil rad.";
+    } else {
+        // Key order: each chunk starts after the last key read. Key columns left out of the list
+        // are read all the same, after the shown columns.
+        plan.paging = BrowserPaging::ByKey;
+        plan.countSelect = false;
+        plan.note.clear();
+        std::string missing;
+        for (const std::string& key : keyNames) {
+            int at = indexOf(key);
+            if (at < 0 || static_cast<std::size_t>(at) >= plan.shownColumns) {
+                missing += (missing.empty() ? "" : ",") + key;
+                for (std::size_t i = 0; i < tableColumns.size(); ++i) {
+                    if (tableColumns[i].name == key && at < 0)
+                        add(i);
+                }
+                at = indexOf(key);
+            }
+            plan.keyColumns.push_back(static_cast<std::size_t>(at));
+            // A key is compared by its value, so a blob in the key is read whole.
+            plan.columns[static_cast<std::size_t>(at)].sizeOnly = false;
+        }
+        if (!missing.empty()) {
+            plan.readOnlyReason = "Berre for lesing: feltlista manglar nøkkelen (" + missing +
+                                  "), så ei endring kunne ikkje finne rada si sikkert.";
+        }
+        // `updated` tells whether someone else has changed the row since it was read.
+        for (std::size_t i = 0; i < tableColumns.size(); ++i) {
+            if (tableColumns[i].name == "updated" && indexOf("updated") < 0)
+                add(i);
+        }
+        plan.updatedColumn = indexOf("updated");
+    }
+
+    plan.selectList.clear();
+    for (const BrowserColumn& column : plan.columns) {
+        if (!plan.selectList.empty())
+            plan.selectList += ',';
+        std::string name = QuoteIdentifier(column.name);
+        plan.selectList += column.sizeOnly ? "OCTET_LENGTH(" + name + ") AS " + name : name;
+    }
+    return plan;
+}
+
+}  // namespace dravn

@@ -1,0 +1,153 @@
+// The table browser's SELECT as the tab "Datatabell" builds it from its sentence panel
+// "SELECT <columns> FROM <table> WHERE <condition>" and its field list, and the chunk queries that
+// read the rows of that SELECT a few at a time.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/table_state.h"
+#include "mysql/sql_connection.h"
+
+namespace dravn {
+
+// The three parts of the browser's SELECT. The column list and the WHERE text are the
+// administrator's own SQL and go to the server as they are.
+struct BrowserQuery {
+    std::string table;
+    std::string columns = "*";
+    std::string where;
+    bool operator==(const BrowserQuery&) const = default;
+};
+
+// "SELECT " + columns + " FROM " + table, and " WHERE " + where when there is a condition.
+std::string BrowserSelectText(const BrowserQuery& query);
+
+// The column list of the checked fields: their names in list order joined with "," (no spaces);
+// "*" when every field is checked (an empty list counts as all checked). When none is checked,
+// every field is checked and the list is "*".
+std::string BrowserColumnList(std::vector<CheckedName>& fields);
+
+// The sentence panel and the field list of the tab, without the widgets: what the tab shows and
+// the SELECT it runs.
+class BrowserSentence {
+  public:
+    // The names of the table choice (RefreshTableState fills it); no item is selected.
+    void setTables(std::vector<std::string> names);
+    const std::vector<std::string>& tables() const { return tables_; }
+    // The selected item of the table choice, -1 when none.
+    int selectedTable() const { return selected_; }
+    // The text of the table choice: the selected name or what was typed.
+    const std::string& tableText() const { return tableText_; }
+    // The text of the table choice was typed or changed (TableComboChange); no item is selected.
+    void typeTable(std::string text);
+    // "Sjekk og opprett felt" is offered while the table choice has text.
+    bool offersColumnUpgrade() const { return !tableText_.empty(); }
+
+    // The drop-down list closed (TableComboCloseUp) with the item at index chosen, or -1 when
+    // none was chosen (then nothing happens and nothing is returned). A chosen table clears the
+    // WHERE text, fills the field list with its fields (fieldNames is asked for the table's
+    // columns), checks the first, and returns the query to run.
+    std::optional<BrowserQuery> chooseTable(
+        int index, const std::function<std::vector<std::string>(const std::string&)>& fieldNames);
+
+    // A check box of the field list was clicked: its check changes and the query runs again at
+    // once (FieldListClickCheck). Returns the query to run.
+    BrowserQuery clickField(std::size_t index);
+    // "Oppdater": the query with the current field list and WHERE text (RunBrowserQuery).
+    BrowserQuery runQuery();
+
+    // "Sjekk og opprett felt" (AddFieldButtonClick): when the table choice has text, the column
+    // upgrade runs for it (addMissingColumns returns the table's columns afterwards) and every
+    // field is checked. The query is not run again. False when there was no table text.
+    bool upgradeColumns(const std::function<std::vector<std::string>(const std::string&)>& addMissingColumns);
+
+    // The field list, which other tabs also fill with the columns of the table they work on.
+    std::vector<CheckedName>& fields() { return fields_; }
+    void setFields(const std::vector<std::string>& names, bool checked);
+    // The text of the SELECT edit (design text "*"); replaced by each run.
+    const std::string& selectText() const { return selectText_; }
+    void setSelectText(std::string text) { selectText_ = std::move(text); }
+    const std::string& whereText() const { return where_; }
+    void setWhereText(std::string text) { where_ = std::move(text); }
+
+  private:
+    std::vector<std::string> tables_;
+    int selected_ = -1;
+    std::string tableText_;
+    std::vector<CheckedName> fields_;
+    std::string selectText_ = "*";
+    std::string where_;
+};
+
+// How the browser reads the rows of a query.
+enum class BrowserPaging {
+    // In the order of the primary key, each chunk after the last key read: stable chunks from
+    // short queries, with no result left open between them.
+    ByKey,
+    // In the order the server gives (a view, a table without a primary key, a source that is not
+    // a table): chunks by LIMIT and OFFSET, which may shift while others change the table.
+    ServerOrder,
+};
+
+// A column as the browser reads it.
+struct BrowserColumn {
+    std::string name;
+    // The table column's own description (kind, binary, ...); for a blob read by size, the blob's.
+    SqlColumn column;
+    // A blob: the grid reads only its size (OCTET_LENGTH); the contents are read on demand.
+    bool sizeOnly = false;
+};
+
+// Everything the chunk queries of one opened query need; built once when the query opens and
+// shared, unchanged, with the loader thread.
+struct BrowserPlan {
+    BrowserQuery query;
+    // The source as it goes into the SQL: the table's quoted name, or the text as typed.
+    std::string from;
+    // The column list of the chunk queries: the shown columns (blobs as their size), then the
+    // hidden ones the browser needs (key columns left out of the list, `updated`).
+    std::string selectList;
+    std::vector<BrowserColumn> columns;  // every column read, shown ones first
+    std::size_t shownColumns = 0;
+    BrowserPaging paging = BrowserPaging::ServerOrder;
+    std::vector<std::size_t> keyColumns;  // indices into columns, in key order (ByKey)
+    int updatedColumn = -1;               // index of `updated` when the table has it
+    bool isTable = false;                 // the source is a table of the current database
+    // Count the rows of the SELECT itself rather than of the source (a column list that is not
+    // plain column names may group or aggregate).
+    bool countSelect = false;
+    std::string readOnlyReason;  // empty: the rows may be edited
+    std::string note;            // shown with the grid, such as that rows may shift
+
+    // Chunk of rows in key order: after (or from, with inclusive) the key, at most limit rows.
+    // Without a key: from the first row.
+    std::string chunkSql(const SqlConnection& c, const SqlRow* afterKey, bool inclusive,
+                         std::size_t limit) const;
+    // The key of the row at the position in key order (counted from the last row when fromEnd).
+    std::string keyAtSql(std::size_t offset, bool fromEnd) const;
+    // Chunk of rows in the server's order.
+    std::string offsetSql(std::size_t offset, std::size_t limit) const;
+    std::string countSql() const;
+    // One row by its key, whatever the WHERE text (the row that was just written).
+    std::string rowSql(const SqlConnection& c, const SqlRow& key) const;
+    // " WHERE " + the condition that names the row by its key.
+    std::string keyCondition(const SqlConnection& c, const SqlRow& key) const;
+    // The key values of a row as read.
+    SqlRow keyOf(const SqlRow& row) const;
+};
+
+// Describes how the query is read and whether its rows may be edited, from what the current
+// database says about the table (on the given connection).
+BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query);
+
+// The literal that compares equal (with <=>) to the value as read from a column: a FLOAT as the
+// double it holds exactly, texts byte for byte.
+std::string ComparisonLiteral(const SqlConnection& c, const SqlColumn& column, const SqlValue& value);
+// "<column> <=> <value as read>", exact for every kind.
+std::string SameValueCondition(const SqlConnection& c, const BrowserColumn& column, const SqlValue& value);
+
+}  // namespace dravn

@@ -1,0 +1,178 @@
+#include "console/local_server.h"
+
+#include <random>
+
+#include "console/database_admin.h"
+#include "console/operation.h"
+#include "console/row_copy.h"
+#include "foundation/text_date.h"
+#include "foundation/user_interaction.h"
+#include "mysql/sql_text.h"
+#include "schema/catalogue.h"
+
+namespace dravn {
+
+ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
+                                  const std::string& database) {
+    ConnectOptions o;
+    o.server = settings.server;
+    o.user = settings.user;
+    o.password = password;
+    o.unixSocket = settings.unixSocket;
+    o.database = database;
+    return o;
+}
+
+bool IsSameServer(SqlConnection& first, SqlConnection& second) {
+    std::random_device random;
+    std::string name = "dravn6sqladm_same_server_";
+    for (int i = 0; i < 4; ++i)
+        name += std::to_string(random());
+    const std::string lock = first.quote(name);
+    if (first.queryValue("SELECT GET_LOCK(" + lock + ", 0)") != "1")
+        throw SqlError(0, "HY000", "Kunne ikkje ta låsen " + name + " for å kjenne att serveren");
+    SqlValue holder;
+    try {
+        holder = second.queryValue("SELECT IS_USED_LOCK(" + second.quote(name) + ")");
+    } catch (...) {
+        first.queryValue("SELECT RELEASE_LOCK(" + lock + ")");
+        throw;
+    }
+    first.queryValue("SELECT RELEASE_LOCK(" + lock + ")");
+    return holder.has_value();
+}
+
+namespace {
+
+std::string Where(const LocalServerSettings& settings) {
+    return "på den lokale serveren (" + settings.server + ")";
+}
+
+}  // namespace
+
+std::string SameServerMessage(const LocalServerSettings& settings) {
+    return "Den lokale serveren (" + settings.server +
+           ") er den same serveren som konsollen er kopla til. Ingenting vart kopiert: "
+           "kopieringa ville ha tømt tabellane ho kopierer frå.";
+}
+
+MissingOnLocal FindMissingOnLocal(SqlConnection& local, const std::string& database,
+                                  const std::vector<std::string>& tables) {
+    MissingOnLocal missing;
+    if (!local.queryValue("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=" +
+                          local.quote(database))) {
+        missing.databaseMissing = true;
+        return missing;
+    }
+    std::vector<std::string> present;
+    SqlCursor c = local.query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
+                              local.quote(database));
+    while (c.next())
+        present.push_back(c.row().at(0).value_or(std::string()));
+    for (const std::string& table : tables) {
+        if (!ListContainsIgnoringCase(present, table))
+            missing.tables.push_back(table);
+    }
+    return missing;
+}
+
+std::string MissingOnLocalText(const MissingOnLocal& missing, const std::string& database,
+                               const LocalServerSettings& settings) {
+    if (missing.databaseMissing)
+        return "Databasen " + database + " finst ikkje " + Where(settings) + ".";
+    if (missing.tables.empty())
+        return {};
+    return (missing.tables.size() == 1 ? "Tabellen " : "Tabellane ") + JoinNames(missing.tables) +
+           " finst ikkje i databasen " + database + " " + Where(settings) + ".";
+}
+
+std::vector<std::string> LocalTarget::plannedSteps() const {
+    std::vector<std::string> lines;
+    if (missing.databaseMissing)
+        lines.push_back("CREATE DATABASE " + QuoteIdentifier(database));
+    lines.insert(lines.end(), tableStatements.begin(), tableStatements.end());
+    return lines;
+}
+
+std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
+                                              const SchemaScript& script, const std::string& database,
+                                              const std::vector<std::string>& tables,
+                                              const LocalServerSettings& settings, bool createMissing,
+                                              bool* declined) {
+    if (declined)
+        *declined = false;
+    auto decline = [declined]() -> std::optional<LocalTarget> {
+        if (declined)
+            *declined = true;
+        return std::nullopt;
+    };
+    std::optional<std::string> password = ui.askLocalServerPassword(settings.user, settings.server);
+    if (!password)
+        return decline();
+    LocalTarget target;
+    target.settings = settings;
+    target.database = database;
+    target.options = LocalServerOptions(settings, *password, database);
+
+    SqlConnection local;
+    try {
+        local.open(LocalServerOptions(settings, *password, {}));
+        if (IsSameServer(remote, local)) {
+            ui.showMessage(SameServerMessage(settings));
+            return std::nullopt;
+        }
+        target.missing = FindMissingOnLocal(local, database, tables);
+    } catch (const SqlError& e) {
+        ui.showMessage("Kan ikkje kople til den lokale serveren (" + settings.server +
+                       "): " + HideSecrets(e.what(), {*password}));
+        return std::nullopt;
+    }
+    if (target.missing.empty())
+        return target;
+
+    const std::string text = MissingOnLocalText(target.missing, database, settings);
+    if (!createMissing &&
+        !ui.askYesNo(text + "\nVil du opprette " +
+                         (target.missing.databaseMissing ? "databasen" : "det som manglar") +
+                         " frå skjemaet og halde fram med kopieringa?",
+                     false))
+        return decline();
+    if (target.missing.databaseMissing) {
+        target.schemaScript = script.text();
+    } else {
+        for (const std::string& table : target.missing.tables) {
+            std::string statement;
+            for (const std::string& name : script.tableNames()) {
+                if (SameTextIgnoringCase(name, table))
+                    statement = script.tableStatement(name);
+            }
+            if (statement.empty()) {
+                ui.showMessage(text + "\nSkjemaet har ingen tabell " + table + ". Ingenting vart kopiert.");
+                return std::nullopt;
+            }
+            target.tableStatements.push_back(statement);
+        }
+    }
+    return target;
+}
+
+std::unique_ptr<SqlConnection> OpenLocalTarget(const LocalTarget& target, const OperationContext& context) {
+    ConnectOptions options = target.options;
+    if (target.missing.databaseMissing)
+        options.database.clear();
+    auto local = OpenOperationConnection(options, true);
+    RunSqlFn RunSQL = OperationRunSQL(*local, context);
+    if (target.missing.databaseMissing) {
+        // As the database tab creates a company database: the database, the whole schema (not
+        // logged) and the seed row of `groups`.
+        RunSQL("CREATE DATABASE " + QuoteIdentifier(target.database));
+        local->selectDatabase(target.database);
+        local->executeScript(target.schemaScript);
+        RunSQL(kSeedGroupsRow);
+    }
+    for (const std::string& statement : target.tableStatements)
+        RunSQL(statement);
+    return local;
+}
+
+}  // namespace dravn

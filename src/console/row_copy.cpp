@@ -1,0 +1,73 @@
+#include "console/row_copy.h"
+
+#include <exception>
+
+#include "console/operation.h"
+#include "mysql/sql_text.h"
+
+namespace dravn {
+
+std::vector<TableEntry> ListTables(SqlConnection& db) {
+    std::vector<TableEntry> tables;
+    SqlCursor c = db.query("SHOW FULL TABLES");
+    while (c.next()) {
+        const SqlRow& row = c.row();
+        tables.push_back({row.at(0).value_or(std::string()), row.size() > 1 && row[1] == "VIEW"});
+    }
+    return tables;
+}
+
+std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table) {
+    std::vector<TableColumn> columns;
+    SqlCursor c = db.query("SHOW FULL COLUMNS FROM " + QuoteIdentifier(table));
+    const int extra = c.columnIndex("Extra");
+    const int collation = c.columnIndex("Collation");
+    while (c.next()) {
+        const SqlRow& row = c.row();
+        TableColumn column;
+        column.name = row.at(0).value_or(std::string());
+        if (extra >= 0 && row[extra])
+            column.generated = row[extra]->find("GENERATED") != std::string::npos;
+        // A collation's name begins with its character set's name.
+        if (collation >= 0 && row[collation])
+            column.charset = row[collation]->substr(0, row[collation]->find('_'));
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns) {
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? "," : "") + QuoteIdentifier(columns[i]);
+    return sql + " FROM " + QuoteIdentifier(table);
+}
+
+std::int64_t EstimatedRows(SqlConnection& db, const std::string& table) {
+    SqlValue v = db.queryValue(
+        "SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
+        db.quote(table));
+    return v ? std::stoll(*v) : 0;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+void RaiseForTable(const std::string& table) {
+    const std::string prefix = "Tabellen " + table + ": ";
+    try {
+        throw;
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (const SqlError& e) {
+        throw SqlError(e.number(), e.sqlState(), prefix + e.what());
+    } catch (const std::exception& e) {
+        throw SqlError(0, "HY000", prefix + e.what());
+    }
+}
+
+}  // namespace dravn

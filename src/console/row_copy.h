@@ -1,0 +1,65 @@
+// Pieces shared by the operations that move a table's rows: dumps, copies to the workstation's
+// server and the replication. What a table consists of, how many rows it has about, and errors
+// that name the table they happened in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mysql/sql_connection.h"
+
+namespace dravn {
+
+class OperationContext;
+
+// A table or view of the current database.
+struct TableEntry {
+    std::string name;
+    bool isView = false;
+};
+// The tables and views of the connection's current database in the server's order.
+std::vector<TableEntry> ListTables(SqlConnection& db);
+
+// A column of a table as the server describes it.
+struct TableColumn {
+    std::string name;
+    bool generated = false;  // a virtual or stored generated column: computed, never written
+    std::string charset;     // the character set of a text column ("utf8mb3", "latin1"), else empty
+};
+// The columns of a table of the current database in table order; a missing table raises the
+// server's error.
+std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table);
+
+// "SELECT `a`,`b` FROM `table`".
+std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns);
+
+// The number of rows of a table of the current database as the server estimates it (exact for
+// MyISAM tables), for progress; 0 when unknown.
+std::int64_t EstimatedRows(SqlConnection& db, const std::string& table);
+
+// The names joined with ", ".
+std::string JoinNames(const std::vector<std::string>& names);
+
+// Bytes of row values handed over at a time while a table is read; the reading and the writing
+// side each hold a few such batches at most.
+inline constexpr std::size_t kRowBatchBytes = 1u << 20;
+
+// Runs `work` for one table. A server or file error that ends it is raised again with the table
+// named first ("Tabellen orders: " + the error's text), keeping the server's error number; a stop
+// request passes through unchanged.
+template <typename Work>
+void ForTable(const std::string& table, Work&& work);
+
+[[noreturn]] void RaiseForTable(const std::string& table);
+
+template <typename Work>
+void ForTable(const std::string& table, Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        RaiseForTable(table);
+    }
+}
+
+}  // namespace dravn

@@ -1,0 +1,439 @@
+// The table browser's core: the SELECT the tab builds, reading in chunks by key, exact edits and
+// the cases in which the grid stays read-only, against a real server.
+#include "console/table_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "console/browser_loader.h"
+#include "support/scripted_interaction.h"
+#include "support/test_servers.h"
+
+namespace dravn {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The SELECT of the sentence panel
+
+std::vector<std::string> UsersFields(const std::string&) {
+    return {"id", "realname", "email"};
+}
+
+TEST(BrowserSentence, ColumnsFromTheFieldList) {
+    BrowserSentence s;
+    s.setTables({"orders", "users"});
+    EXPECT_FALSE(s.chooseTable(-1, UsersFields));  // closed without a choice: nothing happens
+    EXPECT_EQ(s.selectText(), "*");
+
+    // Choosing a table checks its first field only.
+    auto q = s.chooseTable(1, UsersFields);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(BrowserSelectText(*q), "SELECT id FROM users");
+
+    struct Step {
+        std::size_t click;
+        const char* select;
+    };
+    for (Step step : {Step{1, "SELECT id,realname FROM users"},  // no space after the comma
+                      Step{2, "SELECT * FROM users"},            // every field checked
+                      Step{1, "SELECT id,email FROM users"},     //
+                      Step{0, "SELECT email FROM users"},        //
+                      Step{2, "SELECT * FROM users"}}) {         // the last unchecked: all again
+        EXPECT_EQ(BrowserSelectText(s.clickField(step.click)), step.select) << "click " << step.click;
+        EXPECT_EQ(s.selectText(),
+                  std::string(step.select).substr(7, std::string(step.select).find(" FROM") - 7));
+    }
+    for (const CheckedName& f : s.fields())
+        EXPECT_TRUE(f.checked) << f.name;
+
+    // An empty field list counts as every field checked.
+    std::vector<CheckedName> none;
+    EXPECT_EQ(BrowserColumnList(none), "*");
+}
+
+TEST(BrowserSentence, WhereTextAndTypedTable) {
+    BrowserSentence s;
+    s.setTables({"orders", "users"});
+    s.chooseTable(1, UsersFields);
+    s.setWhereText("id > 5 AND realname LIKE 'A%'");
+    EXPECT_EQ(BrowserSelectText(s.clickField(1)),
+              "SELECT id,realname FROM users WHERE id > 5 AND realname LIKE 'A%'");
+    EXPECT_EQ(BrowserSelectText(s.runQuery()),
+              "SELECT id,realname FROM users WHERE id > 5 AND realname LIKE 'A%'");
+
+    // Another table from the list clears the WHERE text.
+    auto q = s.chooseTable(0, [](const std::string&) { return std::vector<std::string>{"id", "subject"}; });
+    EXPECT_EQ(BrowserSelectText(*q), "SELECT id FROM orders");
+    EXPECT_EQ(s.whereText(), "");
+
+    // A typed name, none chosen, is queried as typed; the column upgrade is offered while there
+    // is text.
+    s.typeTable("document_blob_3");
+    EXPECT_EQ(s.selectedTable(), -1);
+    EXPECT_TRUE(s.offersColumnUpgrade());
+    EXPECT_EQ(s.runQuery().table, "document_blob_3");
+    s.typeTable("");
+    EXPECT_FALSE(s.offersColumnUpgrade());
+}
+
+TEST(BrowserSentence, ColumnUpgradeChecksEveryFieldWithoutRunning) {
+    BrowserSentence s;
+    s.setTables({"users"});
+    s.chooseTable(0, UsersFields);
+    std::vector<std::string> upgraded;
+    EXPECT_TRUE(s.upgradeColumns([&](const std::string& table) {
+        upgraded.push_back(table);
+        return std::vector<std::string>{"id", "realname", "email", "firstname"};
+    }));
+    EXPECT_EQ(upgraded, std::vector<std::string>{"users"});
+    EXPECT_EQ(s.fields().size(), 4u);
+    for (const CheckedName& f : s.fields())
+        EXPECT_TRUE(f.checked);
+    EXPECT_EQ(s.selectText(), "id");  // the query is not run again, so the edit keeps its text
+
+    s.typeTable("");
+    EXPECT_FALSE(s.upgradeColumns([](const std::string&) -> std::vector<std::string> {
+        ADD_FAILURE() << "no table, no upgrade";
+        return {};
+    }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Against a server
+
+// Runs what the loader hands back, on the test's thread, as the window's event loop would.
+class PostQueue {
+  public:
+    TableBrowser::Post poster() {
+        return [this](std::function<void()> f) {
+            {
+                std::lock_guard lock(mutex_);
+                queue_.push_back(std::move(f));
+            }
+            wake_.notify_all();
+        };
+    }
+    // Runs posted work until done() holds; false after ten seconds.
+    bool runUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            std::function<void()> f;
+            {
+                std::unique_lock lock(mutex_);
+                if (!wake_.wait_until(lock, deadline, [this] { return !queue_.empty(); }))
+                    return done();
+                f = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            f();
+        }
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+};
+
+class Browser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DRAVN_REQUIRE_SERVERS();
+        scratch = std::make_unique<test::ScratchDatabase>(test::CompanyRoot(), "dvt_browse");
+        db().execute(
+            "CREATE TABLE items (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+            "updated TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, "
+            "name VARCHAR(40) NULL, f FLOAT NULL, d DOUBLE NULL, price DECIMAL(10,2) NULL, "
+            "doc MEDIUMBLOB NULL) ENGINE=MyISAM");
+        db().execute(
+            "INSERT INTO items (id, name, f, d, price, doc) VALUES "
+            "(1, '', 1234567.875, 0.1, 1.50, x'00FF'), (2, NULL, -0.3, 1e300, NULL, NULL), "
+            "(3, 'c', 3, 3, 3, '')");
+    }
+    SqlConnection& db() { return scratch->admin(); }
+
+    std::unique_ptr<TableBrowser> makeBrowser(TableBrowser::Options options = {}) {
+        options.connect = scratch->options();
+        options.log = [this](const std::string& line) { statements.push_back(line); };
+        return std::make_unique<TableBrowser>(options, queue.poster());
+    }
+    SqlValue serverValue(const std::string& sql) { return db().queryValue(sql); }
+    // The held value of a cell, waiting for the loader when it is not held yet.
+    SqlValue valueAt(TableBrowser& b, std::size_t position, std::size_t column) {
+        EXPECT_TRUE(queue.runUntil([&] { return b.cell(position, column).loaded; })) << "row " << position;
+        return b.cell(position, column).value;
+    }
+    std::size_t column(TableBrowser& b, const std::string& name) {
+        std::vector<BrowserColumn> columns = b.columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name == name)
+                return i;
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+
+    std::unique_ptr<test::ScratchDatabase> scratch;
+    PostQueue queue;
+    std::vector<std::string> statements;
+    test::ScriptedInteraction ui;
+};
+
+TEST_F(Browser, EditsWriteExactlyTheChangedColumns) {
+    auto b = makeBrowser();
+    b->open({"items", "*", ""});
+    EXPECT_FALSE(b->readOnly());
+    ASSERT_EQ(b->rowCount(), 3u);
+    const std::size_t name = column(*b, "name"), doc = column(*b, "doc"), price = column(*b, "price");
+
+    // NULL and the empty text are different values, read and written.
+    EXPECT_EQ(b->cell(0, name).value, SqlValue(""));
+    EXPECT_EQ(b->cell(1, name).value, std::nullopt);
+    b->setCell(0, name, std::nullopt);
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    b->setCell(1, name, std::string());
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue(
+                  "SELECT CONCAT(ISNULL(name), '/', ISNULL((SELECT name FROM items WHERE id=2))) FROM items "
+                  "WHERE id=1"),
+              "1/0");
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=2"), "");
+
+    // Only the changed column is written: the FLOAT and the DOUBLE the user did not touch keep
+    // their bits, never passing through rounded text.
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements[0].find("`f`="), std::string::npos) << statements[0];
+    EXPECT_NE(statements[0].find("SET `name`=NULL WHERE `id`=1"), std::string::npos) << statements[0];
+    EXPECT_EQ(serverValue("SELECT f = 1234567.875e0 AND d = 0.1e0 FROM items WHERE id=1"), "1");
+    EXPECT_EQ(b->cell(0, column(*b, "f")).value, "1234567.9");  // shown by the shortest exact text
+
+    // A value the row already holds (1.5 for 1.50) still counts the row as found.
+    b->setCell(0, price, std::string("1.5"));
+    EXPECT_EQ(b->post().result, PostResult::Written);
+
+    // A blob is held as its size; replaced from bytes, read back and saved to a file exactly.
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    EXPECT_EQ(b->cell(0, doc).blobSize, 2u);
+    EXPECT_FALSE(b->cell(0, doc).value);
+    EXPECT_EQ(b->cell(1, doc).blobSize, std::nullopt);  // NULL
+    EXPECT_EQ(b->cell(2, doc).blobSize, 0u);            // empty
+    EXPECT_EQ(b->replaceCell(1, doc, bytes).result, PostResult::Written);
+    EXPECT_EQ(b->cell(1, doc).blobSize, 256u);
+    EXPECT_EQ(serverValue("SELECT doc FROM items WHERE id=2"), bytes);
+    EXPECT_EQ(b->cellContents(1, doc), bytes);
+    EXPECT_EQ(b->cellContents(0, doc), std::string("\0\xFF", 2));
+
+    std::string path = (std::filesystem::temp_directory_path() / (scratch->name() + ".bin")).string();
+    std::string error;
+    ASSERT_TRUE(b->saveCellToFile(1, doc, path, error)) << error;
+    EXPECT_EQ(b->replaceCellFromFile(2, doc, path).result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT doc = (SELECT doc FROM items WHERE id=2) FROM items WHERE id=3"), "1");
+    std::filesystem::remove(path);
+
+    // A new row: the columns typed, the rest as the server's defaults; the grid shows the row as
+    // the server holds it.
+    b->insertRow(3);
+    EXPECT_EQ(b->rowCount(), 4u);
+    b->setCell(3, name, std::string("ny"));
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM items WHERE name='ny' AND f IS NULL"), "1");
+    EXPECT_EQ(b->cell(3, 0).value, serverValue("SELECT id FROM items WHERE name='ny'"));
+    EXPECT_TRUE(b->cell(3, column(*b, "updated")).value);
+}
+
+TEST_F(Browser, RowChangedOrRemovedMeanwhileIsNeverOverwritten) {
+    auto b = makeBrowser();
+    b->open({"items", "id,name", ""});
+    ASSERT_EQ(b->rowCount(), 3u);
+
+    db().execute("UPDATE items SET name='theirs' WHERE id=3");
+    b->setCell(2, 1, std::string("mine"));
+    PostOutcome changed = b->post();
+    EXPECT_EQ(changed.result, PostResult::RowChanged);
+    EXPECT_FALSE(changed.message.empty());
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=3"), "theirs");
+    // The edit waits; posting again now writes it over the values just shown.
+    EXPECT_EQ(b->cell(2, 1).value, "mine");
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=3"), "mine");
+
+    db().execute("DELETE FROM items WHERE id=2");
+    b->setCell(1, 1, std::string("lost"));
+    PostOutcome removed = b->post();
+    EXPECT_EQ(removed.result, PostResult::RowRemoved);
+    EXPECT_EQ(b->rowCount(), 2u);
+    EXPECT_EQ(b->cell(1, 0).value, "3");
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM items"), "2");
+
+    // Deleting asks first; a row changed meanwhile is not deleted.
+    ui.yesNoAnswers = {false};
+    EXPECT_FALSE(b->deleteRow(0, ui));
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM items"), "2");
+    db().execute("UPDATE items SET name='again' WHERE id=1");
+    ui.yesNoAnswers = {true};
+    PostOutcome outcome;
+    EXPECT_TRUE(b->deleteRow(0, ui, &outcome));
+    EXPECT_EQ(outcome.result, PostResult::RowChanged);
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM items"), "2");
+    ui.yesNoAnswers = {true};
+    EXPECT_TRUE(b->deleteRow(0, ui, &outcome));
+    EXPECT_EQ(outcome.result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT GROUP_CONCAT(id) FROM items"), "3");
+    EXPECT_EQ(b->rowCount(), 1u);
+}
+
+TEST_F(Browser, ReadOnlyWithAReason) {
+    db().execute("CREATE VIEW cheap AS SELECT id, name FROM items WHERE price < 2");
+    db().execute("CREATE TABLE loose (a INT, b VARCHAR(5)) ENGINE=MyISAM");
+    db().execute("INSERT INTO loose VALUES (1, 'x'), (2, 'y')");
+    struct Case {
+        BrowserQuery query;
+        const char* reason;  // part of the reason; empty: editable
+        BrowserPaging paging;
+        std::size_t shown;
+    };
+    const Case cases[] = {
+        {{"items", "id,name", ""}, "", BrowserPaging::ByKey, 2},
+        {{"items", "name,price", ""}, "nøkkelen (id)", BrowserPaging::ByKey, 2},
+        {{"cheap", "*", ""}, "visning", BrowserPaging::ServerOrder, 2},
+        {{"loose", "*", ""}, "primærnøkkel", BrowserPaging::ServerOrder, 2},
+        {{"items", "id,UPPER(name)", ""}, "kolonnenamn", BrowserPaging::ServerOrder, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BrowserSelectText(c.query));
+        auto b = makeBrowser();
+        b->open(c.query);
+        EXPECT_EQ(b->plan()->paging, c.paging);
+        EXPECT_EQ(b->columns().size(), c.shown);
+        ASSERT_GT(b->rowCount(), 0u);
+        if (*c.reason == 0) {
+            EXPECT_FALSE(b->readOnly());
+            continue;
+        }
+        EXPECT_TRUE(b->readOnly());
+        EXPECT_NE(b->readOnlyReason().find(c.reason), std::string::npos) << b->readOnlyReason();
+        EXPECT_THROW(b->setCell(0, 1, std::string("z")), SqlError);
+        EXPECT_THROW(b->insertRow(0), SqlError);
+        EXPECT_THROW(b->deleteRow(0, ui), SqlError);
+        if (c.paging == BrowserPaging::ServerOrder) {
+            EXPECT_NE(b->note().find("flytte seg"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(Browser, RefusedStatementLeavesTheBrowserEmpty) {
+    auto b = makeBrowser();
+    b->open({"items", "*", ""});
+    for (BrowserQuery q : {BrowserQuery{"items", "*", "nosuch = 1"}, BrowserQuery{"nosuchtable", "*", ""},
+                           BrowserQuery{"", "*", ""}}) {
+        try {
+            b->open(q);
+            ADD_FAILURE() << "not refused: " << BrowserSelectText(q);
+        } catch (const SqlError& e) {
+            EXPECT_NE(e.number(), 0u) << e.what();  // the server's own error
+        }
+        EXPECT_FALSE(b->isOpen());
+        EXPECT_EQ(b->rowCount(), 0u);
+    }
+    b->open({"items", "id", "id >= 2 -- a comment ends the condition"});
+    EXPECT_EQ(b->rowCount(), 2u);
+}
+
+TEST_F(Browser, DroppedConnectionsAreOpenedAfresh) {
+    auto b = makeBrowser();
+    b->open({"items", "id,name", ""});
+    auto dropAll = [&] {
+        SqlResult ids = db().queryAll("SELECT ID FROM information_schema.PROCESSLIST WHERE DB=" +
+                                      db().quote(scratch->name()) + " AND ID<>CONNECTION_ID()");
+        ASSERT_FALSE(ids.rows.empty());
+        for (const SqlRow& id : ids.rows)
+            db().execute("KILL " + id[0].value_or(""));
+    };
+    dropAll();
+    b->refresh();
+    EXPECT_EQ(b->rowCount(), 3u);
+
+    // A write is not sent again by itself (it may have been done); the next one reconnects.
+    b->setCell(0, 1, std::string("again"));
+    dropAll();
+    EXPECT_THROW(b->post(), SqlError);
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=1"), "again");
+}
+
+TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
+    TableBrowser::Options o;
+    o.firstChunkRows = 100;
+    o.minChunkRows = o.maxChunkRows = 100;
+    o.cacheBytes = 64 * 1024;
+    auto b = makeBrowser(o);
+
+    // Opening reads the first chunk only; the count comes from the loader.
+    b->open({"big", "*", ""});
+    EXPECT_EQ(b->heldRows(), 100u);
+    EXPECT_EQ(b->chunksRead(), 1u);
+    EXPECT_FALSE(b->countKnown());
+    ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+    EXPECT_EQ(b->rowCount(), 3000u);
+    EXPECT_EQ(b->chunksRead(), 1u);
+
+    // A jump near the end, then on down the table after the last key read.
+    EXPECT_FALSE(b->cell(2950, 1).loaded);
+    EXPECT_EQ(valueAt(*b, 2950, 1), "r2951");
+    EXPECT_EQ(valueAt(*b, 2999, 1), "r3000");
+    EXPECT_EQ(valueAt(*b, 1500, 1), "r1501");
+    for (std::size_t p = 1500; p < 2200; p += 37)
+        EXPECT_EQ(valueAt(*b, p, 0), std::to_string(p + 1));
+    EXPECT_LE(b->heldBytes(), o.cacheBytes);
+    EXPECT_LT(b->heldRows(), 1000u);
+    EXPECT_FALSE(b->cell(0, 0).loaded);  // dropped as far from the view
+    EXPECT_EQ(valueAt(*b, 0, 1), "r1");
+
+    // No result stays open between chunks: a writer gets its lock at once.
+    SqlConnection other;
+    other.open(scratch->options());
+    other.execute("SET SESSION lock_wait_timeout=2");
+    other.execute("LOCK TABLES big WRITE");
+    other.execute("UNLOCK TABLES");
+
+    // Refreshing reads the rows and their count afresh.
+    db().execute("DELETE FROM big WHERE id > 2990");
+    b->refresh();
+    ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+    EXPECT_EQ(b->rowCount(), 2990u);
+}
+
+TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
+    db().execute("CREATE TABLE pair (a INT NOT NULL, b VARCHAR(3) NOT NULL, v INT, PRIMARY KEY (a, b))");
+    db().execute("INSERT INTO pair SELECT seq DIV 10, CHAR(65 + seq MOD 10), seq FROM seq_0_to_999");
+    db().execute("CREATE VIEW pairs AS SELECT v FROM pair WHERE v < 500");
+    TableBrowser::Options o;
+    o.firstChunkRows = 37;
+    o.minChunkRows = o.maxChunkRows = 37;
+    for (const char* source : {"pair", "pairs"}) {
+        SCOPED_TRACE(source);
+        auto b = makeBrowser(o);
+        b->open({source, "v", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        std::size_t rows = std::string(source) == "pair" ? 1000u : 500u;
+        ASSERT_EQ(b->rowCount(), rows);
+        // Every row once, in order, whichever way the chunks were started.
+        for (std::size_t p = 0; p < rows; ++p)
+            ASSERT_EQ(valueAt(*b, p, 0), std::to_string(p)) << "position " << p;
+    }
+}
+
+}  // namespace
+}  // namespace dravn

@@ -1,0 +1,178 @@
+// Dumps to a folder: files the stock client loads back to the same values, names that stay in the
+// folder, and runs that fail or stop without leaving a file that looks complete.
+#include "console/table_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "exact_rows.h"
+#include "support/scripted_interaction.h"
+
+namespace dravn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CompanyRoot;
+using test::ScratchDatabase;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class TableDump : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DRAVN_REQUIRE_SERVERS();
+        std::string pattern = (fs::temp_directory_path() / "dvt-dump-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        // The dumps go one level down, so that a file outside the folder would show.
+        parent = pattern;
+        folder = parent / "dumps";
+        fs::create_directory(folder);
+    }
+    void TearDown() override {
+        if (!parent.empty())
+            fs::remove_all(parent);
+    }
+    // Every file below the parent folder, as paths relative to it.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(parent)) {
+            if (entry.is_regular_file())
+                names.push_back(fs::relative(entry.path(), parent).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    OperationResult run(Operation& op, OperationContext::ProgressSink sink = {}) {
+        OperationContext context(stop, std::move(sink));
+        return RunOperation(op, context);
+    }
+
+    fs::path parent;
+    fs::path folder;
+    StopToken stop;
+};
+
+TEST(DumpFileName, KeepsEveryTableInsideTheFolderAndApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"orders", "orders.sql"}, {"../evil", "..@002fevil.sql"},
+        {"a/b", "a@002fb.sql"},   {"a@002fb", "a@0040002fb.sql"},
+        {"/", "@002f.sql"},
+    };
+    for (const auto& [table, file] : cases)
+        EXPECT_EQ(DumpFileName(table), file) << table;
+}
+
+TEST_F(TableDump, TheStockClientLoadsTheValuesBackExactly) {
+    ScratchDatabase source(CompanyRoot());
+    test::FillExactRows(source.admin(), "exact");
+    // About 4 MB of random bytes: several INSERT statements of about 1 MB.
+    test::FillBlobRows(source.admin(), "docs", 40, 100 * 1024);
+    source.admin().execute("CREATE VIEW v AS SELECT id, utf FROM exact");
+
+    auto op = PlanDumpToFolder(source.options(), {"exact", "docs", "v"}, folder.string());
+    const OperationResult result = run(*op);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    EXPECT_EQ(files(), (std::vector<std::string>{"dumps/docs.sql", "dumps/exact.sql", "dumps/v.sql"}));
+    EXPECT_EQ(result.summary, "Ferdige tabellar: exact, docs, v (i mappa " + folder.string() + "/)");
+
+    const std::string exact = ReadFile(folder / "exact.sql");
+    for (const char* part : {"SET NAMES utf8mb4;", "SET time_zone='+00:00';", "DROP TABLE IF EXISTS `exact`;",
+                             "CREATE TABLE `exact` (", "INSERT INTO `exact` (`id`,`i_neg`,`big`,",
+                             "X'000102030405", "1234567.9e0"}) {
+        EXPECT_NE(exact.find(part), std::string::npos) << part;
+    }
+    EXPECT_TRUE(exact.ends_with("\n-- Dump fullført: 5 rader\n"));
+    const std::string docs = ReadFile(folder / "docs.sql");
+    EXPECT_GE(Count(docs, "INSERT INTO `docs`"), 6u);
+    EXPECT_LE(Count(docs, "INSERT INTO `docs`"), 10u);
+    const std::string view = ReadFile(folder / "v.sql");
+    EXPECT_NE(view.find("VIEW `v` AS select"), std::string::npos);
+    EXPECT_EQ(view.find("INSERT"), std::string::npos);
+
+    // Loaded into an empty database of a server in another time zone.
+    ScratchDatabase target(test::WorkstationRoot());
+    test::ServerTimeZone zone(test::WorkstationRoot(), "+05:00");
+    for (const char* file : {"exact.sql", "docs.sql", "v.sql"})
+        ASSERT_EQ(test::LoadWithClient(target.options(), target.name(), (folder / file).string()), "")
+            << file;
+    for (const char* table : {"exact", "docs"})
+        EXPECT_EQ(test::Checksum(target.admin(), table), test::Checksum(source.admin(), table)) << table;
+    EXPECT_EQ(test::Fingerprint(target.admin(), "exact"), test::Fingerprint(source.admin(), "exact"));
+    EXPECT_EQ(target.admin().queryValue("SELECT COUNT(*) FROM v"), "5");
+}
+
+TEST_F(TableDump, TableNamesNeverMakeAPathOutsideTheFolder) {
+    ScratchDatabase source(CompanyRoot());
+    for (const char* name : {"../evil", "a/b"})
+        source.admin().execute("CREATE TABLE " + QuoteIdentifier(name) + " (id INT)");
+    auto op = PlanDumpToFolder(source.options(), {"../evil", "a/b"}, folder.string());
+    ASSERT_TRUE(run(*op).done());
+    EXPECT_EQ(files(), (std::vector<std::string>{"dumps/..@002fevil.sql", "dumps/a@002fb.sql"}));
+}
+
+TEST_F(TableDump, ACancelledFolderChoiceWritesNothing) {
+    test::ScriptedInteraction ui;  // the folder chooser answers "" (cancelled)
+    EXPECT_EQ(PlanDump(ui, CompanyRoot("x"), {"orders"}, folder.string()), nullptr);
+
+    ui.folderAnswers.push_back(folder.string() + "/");
+    auto op = PlanDump(ui, CompanyRoot("x"), {"orders"}, folder.string());
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->plannedSteps(), (std::vector<std::string>{folder.string() + "/orders.sql"}));
+}
+
+// A dump that ends part-way through a table, by a lost connection or a stop request: the tables
+// before it are written, its own file is neither written nor half written (an older file of the
+// name stays as it was), and no temporary file is left.
+TEST_F(TableDump, AFailedOrStoppedDumpLeavesNoHalfFile) {
+    ScratchDatabase source(CompanyRoot());
+    test::FillExactRows(source.admin(), "exact");
+    test::FillBlobRows(source.admin(), "docs", 3000, 10 * 1024);
+    SqlConnection killer;
+    killer.open(CompanyRoot());
+
+    for (bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "connection killed" : "stop requested");
+        stop.reset();
+        std::ofstream(folder / "docs.sql") << "older dump";
+        fs::remove(folder / "exact.sql");
+        auto op = PlanDumpToFolder(source.options(), {"exact", "docs"}, folder.string());
+        const OperationResult result = run(*op, [&](const OperationProgress& p) {
+            if (p.stepLabel != "docs" || p.item == 0)
+                return;
+            if (kill)
+                test::KillConnectionsOf(killer, source.name(), {source.admin().connectionId()});
+            else
+                stop.requestStop();
+        });
+        if (kill) {
+            ASSERT_TRUE(result.failed());
+            EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen docs: "))
+                << result.error->what();
+        } else {
+            ASSERT_TRUE(result.cancelled());
+            EXPECT_LT(result.reached.item, 3000);
+        }
+        EXPECT_EQ(result.summary, "Ferdige tabellar: exact (i mappa " + folder.string() + "/)");
+        EXPECT_EQ(files(), (std::vector<std::string>{"dumps/docs.sql", "dumps/exact.sql"}));
+        EXPECT_EQ(ReadFile(folder / "docs.sql"), "older dump");
+    }
+}
+
+}  // namespace
+}  // namespace dravn
