@@ -134,9 +134,11 @@ void TMaintenancePage::SQLPostTask(std::unique_ptr<MaintenanceOperation> operati
     starting_ = shared;
     StartOperation(std::make_unique<SharedOperation>(shared), *this, [this](const OperationResult& result) {
         ShowReport();
-        // A failed run raises its error after this; the grid keeps what was reported.
-        if (!result.failed())
-            host_.RefreshTableState();
+        host_.RefreshTableState();
+        // A stopped run says how far the report goes; a failed one raises its error (with the
+        // same words) after this, and the grid keeps what was reported.
+        if (!result.failed() && !OutcomeText(result).empty())
+            Forms().ui().showMessage(OutcomeText(result));
     });
     starting_.reset();
 }

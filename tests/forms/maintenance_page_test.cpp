@@ -137,7 +137,10 @@ TEST_F(MaintenancePageTest, AvbrytStopsBetweenTablesAndKeepsTheReportSoFar) {
     Window().Runner().waitForEnd();
     EXPECT_TRUE(panel.isHidden());
     EXPECT_EQ(Grid(), SingleStatement("CHECK TABLE", Join(tables)));
-    EXPECT_EQ(ui.messages.size(), 1u) << "a stop is no error";
+    // Told how far the report goes, and nothing more.
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{
+                               kOperationRunningMessage,
+                               "Rapporten gjeld " + std::to_string(tables.size()) + " av 4 tabellar."}));
 }
 
 TEST_F(MaintenancePageTest, RepairRefusesAnythingButATableNameWithOneOption) {
