@@ -20,40 +20,27 @@
 
 #include "forms/blob_view_form.h"
 #include "forms/browser_model.h"
-#include "forms/dravn_adm_form.h"
 #include "schema/catalogue.h"
-#include "support/forms_fixture.h"
+#include "support/main_window_fixture.h"
 #include "windows/widget_kit.h"
 
 namespace dravn::test {
 namespace {
 
-class BrowserPageTest : public FormsTest {
+class BrowserPageTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        FormsTest::SetUp();
-        DRAVN_REQUIRE_SERVERS();
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         scratch = std::make_unique<ScratchDatabase>(CompanyRoot(), "dvt_page");
-        tConnectionSettings& s = session().ConnectionSettings;
-        s.Server = CompanyServer();
-        s.User = "root";
-        s.Password = RootPassword();
-        s.Database = scratch->name();
-        ASSERT_TRUE(session().iConnect());
-    }
-    void TearDown() override {
-        window.reset();
-        FormsTest::TearDown();
     }
 
     // The page, with the table state of the scratch database (read when first asked for).
     TBrowserPage& Page() {
-        if (!window) {
-            window = std::make_unique<TDravnAdmForm>(forms());
-            window->EnsureCreated();
-            window->RefreshTableState();
-        }
-        return *window->BrowserPage;
+        if (!window)
+            ConnectTo(scratch->name());
+        return *Window().BrowserPage;
     }
     void Choose(const std::string& table) {
         const int index = Page().TableCombo->findText(QString::fromStdString(table));
@@ -88,7 +75,6 @@ class BrowserPageTest : public FormsTest {
     }
 
     std::unique_ptr<ScratchDatabase> scratch;
-    std::unique_ptr<TDravnAdmForm> window;
 };
 
 TEST_F(BrowserPageTest, TicksAndOppdaterBuildTheSelect) {
