@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,6 +65,9 @@ class FollowingView : public OperationView {
     std::string shown_;
 };
 
+// The list's width for ordinary names, and how far it may grow for long ones.
+constexpr int kListWidth = 280;
+
 }  // namespace
 
 TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
@@ -71,9 +75,10 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
-    auto* panel13 = new QFrame(this);
+    Panel13 = new QFrame(this);
+    QFrame* panel13 = Panel13;
     panel13->setObjectName("Panel13");
-    panel13->setFixedWidth(280);
+    panel13->setFixedWidth(kListWidth);
     auto* left = new QVBoxLayout(panel13);
     left->setContentsMargins(0, 0, 0, 0);
     Label14 = MakeLabel("Label14", "Tabeller:", panel13);
@@ -88,9 +93,16 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     right->setSpacing(18);
     auto add = [&](QPushButton*& button, const QString& name, const QString& caption, QLabel*& label,
                    const QString& labelName, const QString& text) {
+        // Each explanation lies under its button and takes the column's whole width, so that it
+        // stays whole however wide the list grows.
         button = MakeButton(name, caption, this);
-        label = MakeLabel(labelName, text, this);
-        right->addLayout(ButtonWithText(button, label, 320));
+        button->setFixedWidth(320);
+        label = MakeLabel(labelName, text, this, true);
+        auto* pair = new QVBoxLayout();
+        pair->setSpacing(4);
+        pair->addWidget(button, 0, Qt::AlignLeft);
+        pair->addWidget(label);
+        right->addLayout(pair);
     };
     add(CopyTablesOnServerButton, "CopyTablesOnServerButton", "Kopier valde tabellar på server", Label15,
         "Label15",
@@ -125,6 +137,15 @@ TBackupPage::~TBackupPage() = default;
 
 void TBackupPage::DatabaseChanged(const TableState& state) {
     SetUncheckedItems(BackupTables, state.BackupTables);
+    // The list widens for long names (a dated copy adds 20 characters to its table's name), so
+    // that they show whole; the explanations beside the buttons wrap into what is left.
+    int widest = 0;
+    for (const std::string& name : state.BackupTables)
+        widest = std::max(widest, BackupTables->fontMetrics().horizontalAdvance(Q(name)));
+    const int room = widest + 2 * BackupTables->frameWidth() +
+                     BackupTables->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     BackupTables->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    Panel13->setFixedWidth(std::clamp(room, kListWidth, kListWidth + 120));
     const bool chosen = !state.Database.empty();
     for (QPushButton* b :
          {Button6, CopyTablesOnServerButton, RemoveBackupButton, CopyTablesToDiskButton, CopyToLocalServer})

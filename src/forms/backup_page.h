@@ -13,6 +13,7 @@
 #include "console/local_server.h"
 #include "forms/page.h"
 
+class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -40,6 +41,7 @@ class TBackupPage : public TPage {
     // server; the others are skipped with a note and lose their marks.
     void CopyToLocalServerClick();
 
+    QFrame* Panel13 = nullptr;
     QLabel* Label14 = nullptr;
     QListWidget* BackupTables = nullptr;
     QPushButton* Button6 = nullptr;
