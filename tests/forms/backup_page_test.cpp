@@ -3,8 +3,6 @@
 // server with its password, and the runs that must change nothing.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
@@ -13,12 +11,10 @@
 
 #include "console/local_copy.h"
 #include "forms/backup_page.h"
-#include "forms/database_page.h"
-#include "forms/dravn_adm_form.h"
 #include "foundation/folders.h"
 #include "mysql/sql_text.h"
 #include "schema/catalogue.h"
-#include "support/forms_fixture.h"
+#include "support/main_window_fixture.h"
 #include "windows/widget_kit.h"
 
 namespace dravn::test {
@@ -47,44 +43,9 @@ SqlValue GroupRows(SqlConnection& c) {
         "SELECT GROUP_CONCAT(CONCAT_WS('|', id, group_id, group_name) ORDER BY id) FROM groups");
 }
 
-class BackupPageTest : public FormsTest {
+class BackupPageTest : public MainWindowTest {
   protected:
-    void SetUp() override {
-        FormsTest::SetUp();
-        DRAVN_REQUIRE_SERVERS();
-    }
-    void TearDown() override {
-        window.reset();
-        FormsTest::TearDown();
-    }
-
-    TDravnAdmForm& Window() {
-        if (!window) {
-            window = std::make_unique<TDravnAdmForm>(forms());
-            window->EnsureCreated();
-        }
-        return *window;
-    }
     TBackupPage& Page() { return *Window().BackupPage; }
-
-    // Signs on as root to the server through the logon window (root is no staff member, so the
-    // administrator rule asks for the server password) and chooses the database.
-    void ConnectTo(const std::string& server, const std::string& database) {
-        WhenLogonShown([server](TLogonForm& w) {
-            w.SetFormHeight(1);
-            w.Server->setText(QString::fromStdString(server));
-            w.Database->clear();
-            w.ServerUser->setText("root");
-            w.ServerPassword->setText(QString::fromStdString(RootPassword()));
-            w.ConnectButton->click();
-        });
-        ui.inputAnswers.push_back(RootPassword());
-        Window().ServerButtonClick();
-        ASSERT_TRUE(session().DatabaseConnection.isOpen());
-        const int index = Window().DatabasePage->eDatabase->findText(QString::fromStdString(database));
-        ASSERT_GE(index, 0) << database;
-        Window().DatabasePage->eDatabaseCloseUp(index);
-    }
 
     void Check(const Names& names) {
         for (int i = 0; i < Page().BackupTables->count(); ++i) {
@@ -102,8 +63,6 @@ class BackupPageTest : public FormsTest {
         Window().Runner().waitForEnd();
         return started;
     }
-
-    std::unique_ptr<TDravnAdmForm> window;
 };
 
 TEST_F(BackupPageTest, MarksTablesCopiesThemByDateAndRemovesTheCopies) {
@@ -116,7 +75,7 @@ TEST_F(BackupPageTest, MarksTablesCopiesThemByDateAndRemovesTheCopies) {
         c.execute(sql);
     TBackupPage& page = Page();
     EXPECT_FALSE(page.CopyTablesOnServerButton->isEnabled()) << "no database chosen yet";
-    ConnectTo(CompanyServer(), company.name());
+    ConnectTo(company.name());
     EXPECT_TRUE(page.CopyTablesOnServerButton->isEnabled());
     EXPECT_EQ(ItemTexts(page.BackupTables), (Names{"accounts", "orders_backup_dv6_20240101", "v"}));
 
@@ -153,7 +112,7 @@ TEST_F(BackupPageTest, DumpsIntoTheChosenFolderAndACancelledChoiceWritesNothing)
     ScratchDatabase company(CompanyRoot(), "dvtbackupdump");
     company.admin().execute("CREATE TABLE accounts (id INT PRIMARY KEY, name VARCHAR(20))");
     company.admin().execute("INSERT INTO accounts VALUES (1, 'Kasse')");
-    ConnectTo(CompanyServer(), company.name());
+    ConnectTo(company.name());
     TBackupPage& page = Page();
     Check({"accounts"});
     const std::string backup = foundation().folders().GetFolder("backup");
@@ -186,7 +145,7 @@ TEST_F(BackupPageTest, CopiesSchemaTablesToTheWorkstationAndSkipsTheOthers) {
     c.execute(SchemaScript().tableStatement("groups"));
     c.execute("INSERT INTO groups (id, group_id, group_name) VALUES (1, 100, 'Brukere'), (5, 200, 'Sal')");
     c.execute("CREATE TABLE notes (id INT)");
-    ConnectTo(CompanyServer(), company.name());
+    ConnectTo(company.name());
     TBackupPage& page = Page();
     Check({"groups", "notes"});
     ui.localPasswordAnswers = {RootPassword(), std::string("asked once only")};
@@ -214,7 +173,7 @@ TEST_F(BackupPageTest, NothingIsCopiedWithoutThePasswordOrOntoTheServerItself) {
     c.execute(SchemaScript().tableStatement("groups"));
     c.execute("INSERT INTO groups (id, group_id, group_name) VALUES (1, 100, 'Brukere')");
     const SqlValue before = GroupRows(c);
-    ConnectTo("localhost", company.name());
+    ConnectTo(company.name(), "localhost");
     TBackupPage& page = Page();
     Check({"groups"});
 
