@@ -57,10 +57,10 @@ class MainWindowTest : public FormsTest {
         return *window;
     }
 
-    // Connects as root to the company server and makes the database current.
-    void ConnectTo(const std::string& database) {
+    // Connects as root to the company server (or the server given) and makes the database current.
+    void ConnectTo(const std::string& database, const std::string& server = CompanyServer()) {
         Session& s = session();
-        s.ConnectionSettings.Server = CompanyServer();
+        s.ConnectionSettings.Server = server;
         s.ConnectionSettings.User = "root";
         s.ConnectionSettings.Password = RootPassword();
         ASSERT_TRUE(s.iConnect());
