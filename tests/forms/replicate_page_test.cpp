@@ -1,0 +1,122 @@
+// The tab "Replikering" against the test servers: the ends shown, "Replikér dokument", a run on the
+// window's runner with the page's own progress and "Avbryt", and the summary per table.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "forms/database_page.h"
+#include "forms/dravn_adm_form.h"
+#include "forms/replicate_page.h"
+#include "schema/catalogue.h"
+#include "support/forms_fixture.h"
+
+namespace dravn::test {
+namespace {
+
+class ReplicatePageTest : public FormsTest {
+  protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        DRAVN_REQUIRE_SERVERS();
+    }
+    void TearDown() override {
+        window.reset();
+        FormsTest::TearDown();
+    }
+    TDravnAdmForm& Window() {
+        if (!window) {
+            window = std::make_unique<TDravnAdmForm>(forms());
+            window->EnsureCreated();
+        }
+        return *window;
+    }
+    // Signs on to the company server as root (typing the server password for the administrator
+    // rule) and chooses the database.
+    void ConnectTo(const std::string& database) {
+        WhenLogonShown([](TLogonForm& w) {
+            w.SetFormHeight(1);
+            w.Server->setText(QString::fromStdString(CompanyServer()));
+            w.Database->clear();
+            w.ServerUser->setText("root");
+            w.ServerPassword->setText(QString::fromStdString(RootPassword()));
+            w.ConnectButton->click();
+        });
+        ui.inputAnswers.push_back(RootPassword());
+        Window().ServerButtonClick();
+        ASSERT_TRUE(session().DatabaseConnection.isOpen());
+        const int index = Window().DatabasePage->eDatabase->findText(QString::fromStdString(database));
+        ASSERT_GE(index, 0);
+        Window().DatabasePage->eDatabaseCloseUp(index);
+    }
+
+    std::unique_ptr<TDravnAdmForm> window;
+};
+
+TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPerTable) {
+    ScratchDatabase company(CompanyRoot(), "dvtformsrepl");
+    company.admin().executeScript(SchemaScript().text());
+    company.admin().execute("INSERT INTO accounts (id, updated) VALUES (1, '2024-01-01'), (2, '2024-01-01')");
+    struct DropLocal {
+        std::string name;
+        ~DropLocal() {
+            SqlConnection c;
+            c.open(WorkstationRoot());
+            c.execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(name));
+        }
+    } dropLocal{company.name()};
+
+    TReplicatePage& page = *Window().ReplicatePage;
+    EXPECT_FALSE(page.ReplicateButton->isEnabled());
+    ConnectTo(company.name());
+    EXPECT_TRUE(page.ReplicateButton->isEnabled());
+    EXPECT_EQ(page.LocalReplDatabase->text().toStdString(), company.name());
+    const SqlValue zone = session().DatabaseConnection.queryValue("SELECT @@session.time_zone");
+
+    // Ticking "Replikér dokument" says what it costs; unticking says nothing.
+    page.ReplBlob->click();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), kReplBlobMessage);
+    const size_t messages = ui.messages.size();
+    page.ReplBlob->click();
+    EXPECT_EQ(ui.messages.size(), messages);
+
+    // The local database is missing: named, created when the answer is yes, then replicated on the
+    // runner, shown in the page's own panel rather than the window's.
+    ui.localPasswordAnswers = {RootPassword()};
+    ui.yesNoAnswers = {true};
+    page.ReplicateButton->click();
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_TRUE(ui.questions[0].starts_with("Databasen " + company.name() + " finst ikkje")) << ui.questions[0];
+    EXPECT_TRUE(Window().Runner().busy());
+    EXPECT_FALSE(page.ProgressPanel->isHidden());
+    EXPECT_TRUE(Window().OperationPanel->isHidden());
+    Window().Runner().waitForEnd();
+    EXPECT_TRUE(page.ProgressPanel->isHidden());
+    EXPECT_TRUE(ui.messages.back().starts_with("Replikerte 38 av 38 tabellar til den lokale serveren: 2 nye rader"))
+        << ui.messages.back();
+    ASSERT_FALSE(page.ReplSummary->isHidden());
+    ASSERT_EQ(page.ReplSummary->rowCount(), 38);
+    std::vector<std::string> accounts;
+    for (int column = 0; column < 5; ++column)
+        accounts.push_back(page.ReplSummary->item(0, column)->text().toStdString());
+    EXPECT_EQ(accounts, (std::vector<std::string>{"accounts", "2", "0", "0", "0"}));
+    EXPECT_EQ(session().DatabaseConnection.queryValue("SELECT @@session.time_zone"), zone)
+        << "the window's connection keeps its time zone";
+
+    // "Avbryt" right after the start stops the run at its next table.
+    ui.localPasswordAnswers = {RootPassword()};
+    page.ReplicateButton->click();
+    ASSERT_TRUE(Window().Runner().busy());
+    page.CancelButton->click();
+    EXPECT_FALSE(page.CancelButton->isEnabled());
+    Window().Runner().waitForEnd();
+    EXPECT_TRUE(ui.messages.back().starts_with("Replikeringa vart avbroten.")) << ui.messages.back();
+    EXPECT_LT(page.ReplSummary->rowCount(), 38);
+}
+
+}  // namespace
+}  // namespace dravn::test
