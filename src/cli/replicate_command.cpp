@@ -19,7 +19,8 @@ class ReplicateCommand : public Command {
   public:
     std::string name() const override { return "replicate"; }
     std::string description() const override {
-        return "Repliker databasa til databasa med same namn på den lokale tenaren: nyare rader (etter updated) "
+        return "Repliker databasa til databasa med same namn på den lokale tenaren: nyare rader (etter "
+               "updated) "
                "vinn, ingenting blir sletta; skriv ut tabell, nye, overskrivne, lokalt nyare eller like og "
                "berre lokale rader";
     }

@@ -97,7 +97,8 @@ std::size_t RequiredColumn(const ColumnMatch& match, const std::vector<TableColu
                              "først.");
 }
 
-ReplicatedColumns ReadReplicatedColumns(SqlConnection& remote, SqlConnection& local, const std::string& table) {
+ReplicatedColumns ReadReplicatedColumns(SqlConnection& remote, SqlConnection& local,
+                                        const std::string& table) {
     const std::vector<TableColumn> remoteColumns = ReadTableColumns(remote, table);
     const std::vector<TableColumn> localColumns = ReadTableColumns(local, table);
     ReplicatedColumns columns;
@@ -273,16 +274,17 @@ class TableWrite {
     void insertNew(const std::string& t, const std::string& incoming, const std::string& id,
                    const std::string& names) {
         try {
-            result_.inserted += run("INSERT INTO " + t + " (" + names + ") SELECT " + names + " FROM " + incoming);
+            result_.inserted +=
+                run("INSERT INTO " + t + " (" + names + ") SELECT " + names + " FROM " + incoming);
             return;
         } catch (const SqlError& e) {
             if (e.number() != 1062)
                 throw;
         }
         // Rows inserted before the clash (a table without transactions keeps them) are left out.
-        SqlResult left = local_.queryAll("SELECT i." + id + " FROM " + incoming + " AS i LEFT JOIN " + t +
-                                         " AS l ON l." + id + "=i." + id + " WHERE l." + id +
-                                         " IS NULL ORDER BY i." + id);
+        SqlResult left =
+            local_.queryAll("SELECT i." + id + " FROM " + incoming + " AS i LEFT JOIN " + t + " AS l ON l." +
+                            id + "=i." + id + " WHERE l." + id + " IS NULL ORDER BY i." + id);
         for (const SqlRow& row : left.rows) {
             const std::string value = row.at(0).value_or(std::string());
             try {
@@ -356,9 +358,9 @@ void ReplicationOperation::run(OperationContext& context) {
         context.checkStop();
         context.beginStep(i + 1, count, table);
         remote->setCharacterSet("utf8mb4");
-        if (!remote->queryValue(
-                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
-                remote->quote(table)))
+        if (!remote->queryValue("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
+                                remote->quote(table)))
             throw SqlError(0, "HY000", RemoteTableMissingMessage(table, remote_.database));
         TableReplication& result = report_->emplace_back();
         result.table = table;
@@ -367,8 +369,9 @@ void ReplicationOperation::run(OperationContext& context) {
     }
 }
 
-void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& local, const std::string& table,
-                                          OperationContext& context, TableReplication& result) {
+void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& local,
+                                          const std::string& table, OperationContext& context,
+                                          TableReplication& result) {
     local.setCharacterSet("utf8mb4");
     const ReplicatedColumns columns = ReadReplicatedColumns(remote, local, table);
     const ColumnMatch& match = columns.match;
@@ -385,8 +388,8 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
         };
         SqlCursor r = remote.query(idsAndTimes(match.readNames[columns.id], match.readNames[columns.updated]),
                                    Fetch::Streamed);
-        SqlCursor l = local.query(idsAndTimes(match.writeNames[columns.id], match.writeNames[columns.updated]),
-                                  Fetch::Streamed);
+        SqlCursor l = local.query(
+            idsAndTimes(match.writeNames[columns.id], match.writeNames[columns.updated]), Fetch::Streamed);
         bool haveRemote = r.next();
         bool haveLocal = l.next();
         bool inRun = false;
@@ -419,7 +422,8 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
             }
             haveRemote = r.next();
             if (++compared % kCompareStride == 0) {
-                context.setItem(static_cast<std::int64_t>(compared), "Samanliknar, ID: " + std::to_string(remoteId));
+                context.setItem(static_cast<std::int64_t>(compared),
+                                "Samanliknar, ID: " + std::to_string(remoteId));
                 context.checkStop();
             }
         }
@@ -472,12 +476,13 @@ std::vector<std::string> ReplicationTables(const SchemaScript& script, bool docu
 }
 
 std::unique_ptr<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
-                                                      const ConnectOptions& remote, const SchemaScript& script,
-                                                      bool documents, const LocalServerSettings& local,
-                                                      bool createMissing, bool* declined) {
+                                                      const ConnectOptions& remote,
+                                                      const SchemaScript& script, bool documents,
+                                                      const LocalServerSettings& local, bool createMissing,
+                                                      bool* declined) {
     std::vector<std::string> tables = ReplicationTables(script, documents);
-    std::optional<LocalTarget> target = PrepareLocalTarget(ui, db, script, remote.database, tables, local,
-                                                           createMissing, declined, LocalTargetUse::Replication);
+    std::optional<LocalTarget> target = PrepareLocalTarget(
+        ui, db, script, remote.database, tables, local, createMissing, declined, LocalTargetUse::Replication);
     if (!target)
         return nullptr;
     return std::make_unique<ReplicationOperation>(remote, std::move(*target), std::move(tables));

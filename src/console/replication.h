@@ -85,9 +85,10 @@ std::vector<std::string> ReplicationTables(const SchemaScript& script, bool docu
 // asking); when it gives nothing, nothing is planned (nullptr). declined: as PrepareLocalTarget
 // sets it.
 std::unique_ptr<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
-                                                      const ConnectOptions& remote, const SchemaScript& script,
-                                                      bool documents, const LocalServerSettings& local,
-                                                      bool createMissing, bool* declined = nullptr);
+                                                      const ConnectOptions& remote,
+                                                      const SchemaScript& script, bool documents,
+                                                      const LocalServerSettings& local, bool createMissing,
+                                                      bool* declined = nullptr);
 
 // The message of a schema table that the remote database lacks, which ends the run there.
 std::string RemoteTableMissingMessage(const std::string& table, const std::string& database);

@@ -22,7 +22,8 @@ namespace {
 // A bar in thousandths, so that row counts of any size fit the bar's int.
 void SetPermille(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
     bar->setRange(0, 1000);
-    bar->setValue(maximum > 0 ? static_cast<int>(std::clamp<std::int64_t>(position, 0, maximum) * 1000 / maximum) : 0);
+    bar->setValue(
+        maximum > 0 ? static_cast<int>(std::clamp<std::int64_t>(position, 0, maximum) * 1000 / maximum) : 0);
 }
 
 }  // namespace
@@ -175,8 +176,9 @@ void TReplicatePage::operationStarted(std::function<void()> stop) {
 }
 
 void TReplicatePage::showProgress(const OperationProgress& p) {
-    TableLabel->setText(p.steps > 0 ? QString("Tabell: %1 (%2 av %3)").arg(Q(p.stepLabel)).arg(p.step).arg(p.steps)
-                                    : QString("Tabell:"));
+    TableLabel->setText(p.steps > 0
+                            ? QString("Tabell: %1 (%2 av %3)").arg(Q(p.stepLabel)).arg(p.step).arg(p.steps)
+                            : QString("Tabell:"));
     SetPermille(ProgressBar1, p.step, p.steps);
     IDLabel->setText(p.itemLabel.empty() ? QString("ID:") : Q(p.itemLabel));
     SetPermille(ProgressBar2, p.item, p.items);
@@ -191,9 +193,9 @@ void TReplicatePage::ShowSummary(const std::vector<TableReplication>& report) {
     ReplSummary->setRowCount(static_cast<int>(report.size()));
     for (int row = 0; row < static_cast<int>(report.size()); ++row) {
         const TableReplication& r = report[row];
-        const QString cells[] = {Q(r.table) + (r.finished ? "" : " (ikkje ferdig)"), QString::number(r.inserted),
-                                 QString::number(r.overwritten), QString::number(r.kept),
-                                 QString::number(r.localOnly)};
+        const QString cells[] = {Q(r.table) + (r.finished ? "" : " (ikkje ferdig)"),
+                                 QString::number(r.inserted), QString::number(r.overwritten),
+                                 QString::number(r.kept), QString::number(r.localOnly)};
         for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (column > 0)

@@ -8,8 +8,8 @@
 
 #include "console/row_copy.h"
 #include "exact_rows.h"
-#include "local_database.h"
 #include "foundation/text_date.h"
+#include "local_database.h"
 #include "schema/catalogue.h"
 #include "support/scripted_interaction.h"
 

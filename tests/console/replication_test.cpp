@@ -33,9 +33,10 @@ std::map<std::string, std::string> ById(const std::string& rows) {
     return out;
 }
 
-std::map<std::string, std::string> Column(SqlConnection& c, const std::string& table, const std::string& expr) {
-    return ById(c.queryValue("SELECT GROUP_CONCAT(CONCAT_WS('|', id, " + expr + ") ORDER BY id SEPARATOR '\\n') FROM " +
-                             table)
+std::map<std::string, std::string> Column(SqlConnection& c, const std::string& table,
+                                          const std::string& expr) {
+    return ById(c.queryValue("SELECT GROUP_CONCAT(CONCAT_WS('|', id, " + expr +
+                             ") ORDER BY id SEPARATOR '\\n') FROM " + table)
                     .value_or(""));
 }
 
@@ -51,10 +52,11 @@ class Replication : public ::testing::Test {
         return RunOperation(op, context);
     }
     // A replication of the given tables alone (the plan always takes the whole schema).
-    std::unique_ptr<ReplicationOperation> tablesOnly(ScratchDatabase& source, const std::vector<std::string>& tables) {
+    std::unique_ptr<ReplicationOperation> tablesOnly(ScratchDatabase& source,
+                                                     const std::vector<std::string>& tables) {
         ui.localPasswordAnswers = {test::RootPassword()};
-        auto target = PrepareLocalTarget(ui, source.admin(), script, source.name(), tables, LocalServerSettings{},
-                                         false, nullptr, LocalTargetUse::Replication);
+        auto target = PrepareLocalTarget(ui, source.admin(), script, source.name(), tables,
+                                         LocalServerSettings{}, false, nullptr, LocalTargetUse::Replication);
         if (!target)
             return nullptr;
         return std::make_unique<ReplicationOperation>(source.options(), std::move(*target), tables);
@@ -88,7 +90,9 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
     test::FillExactRows(remote, "orders");  // ids 0, 1, 3, 4, 5
     const std::string updated = " ADD COLUMN updated TIMESTAMP NULL DEFAULT NULL ON UPDATE CURRENT_TIMESTAMP";
     remote.execute("ALTER TABLE orders" + updated + ", ADD COLUMN remote_only INT DEFAULT 7");
-    remote.execute("INSERT INTO orders (id, utf, f) VALUES (6, 'seks', 6.25), (7, 'sju', 7), (8, 'åtte', 8), (9, 'ni', 9)");
+    remote.execute(
+        "INSERT INTO orders (id, utf, f) VALUES (6, 'seks', 6.25), (7, 'sju', 7), (8, 'åtte', 8), (9, 'ni', "
+        "9)");
     remote.execute("CREATE TABLE accounts (id INT PRIMARY KEY, updated TIMESTAMP NULL) ENGINE=MyISAM");
 
     LocalDatabase local(source.name());
@@ -117,7 +121,9 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
         {9, "NULL", none, Outcome::Inserted},
         {10, none, "2024-01-01 00:00:00", Outcome::LocalOnly},
     };
-    auto literal = [](const char* time) { return std::string(time) == "NULL" ? "NULL" : "'" + std::string(time) + "'"; };
+    auto literal = [](const char* time) {
+        return std::string(time) == "NULL" ? "NULL" : "'" + std::string(time) + "'";
+    };
     for (const Case& c : cases) {
         const std::string id = std::to_string(c.id);
         if (c.remote)
@@ -160,9 +166,10 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
     EXPECT_EQ(accounts.inserted + accounts.overwritten + accounts.kept + accounts.fetched, 0u);
     EXPECT_EQ(l.queryValue("SELECT GROUP_CONCAT(id, '=', IFNULL(updated, 'N') ORDER BY id) FROM accounts"),
               "1=2024-01-01 00:00:00,2=N");
-    EXPECT_EQ(result.summary,
-              "Replikerte 2 av 2 tabellar til den lokale serveren: 2 nye rader, 3 overskrivne, 4 der den lokale "
-              "rada var nyare eller lik, 3 berre lokale.");
+    EXPECT_EQ(
+        result.summary,
+        "Replikerte 2 av 2 tabellar til den lokale serveren: 2 nye rader, 3 overskrivne, 4 der den lokale "
+        "rada var nyare eller lik, 3 berre lokale.");
 
     // Nothing changed since: a second run reads no whole row and writes nothing.
     const std::string checksum = test::Checksum(l, "orders");
@@ -179,13 +186,16 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
 // row as it is then, never overwriting a row that has become as new or newer.
 TEST_F(Replication, ALocalChangeAfterTheComparisonIsNeverOverwritten) {
     ScratchDatabase source(CompanyRoot());
-    const std::string table = "CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(20), updated TIMESTAMP NULL) ENGINE=MyISAM";
+    const std::string table =
+        "CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(20), updated TIMESTAMP NULL) ENGINE=MyISAM";
     source.admin().execute(table);
-    source.admin().execute("INSERT INTO orders SELECT seq, CONCAT('remote ', seq), '2024-01-02' FROM seq_1_to_5");
+    source.admin().execute(
+        "INSERT INTO orders SELECT seq, CONCAT('remote ', seq), '2024-01-02' FROM seq_1_to_5");
     LocalDatabase local(source.name());
     local.admin().execute(table);
-    local.admin().execute("INSERT INTO orders VALUES (1, 'local', '2024-01-01'), (2, 'local', '2024-01-01'),"
-                          " (5, 'local', '2024-01-01')");
+    local.admin().execute(
+        "INSERT INTO orders VALUES (1, 'local', '2024-01-01'), (2, 'local', '2024-01-01'),"
+        " (5, 'local', '2024-01-01')");
     const struct Case {
         int id;
         const char* change;  // what happens locally after the comparison
@@ -223,8 +233,9 @@ TEST_F(Replication, ALocalChangeAfterTheComparisonIsNeverOverwritten) {
 // table and the row; the other row stays as it was.
 TEST_F(Replication, ANewRowClashingWithAnotherUniqueKeyEndsTheRunNamingTheRow) {
     ScratchDatabase source(CompanyRoot());
-    const std::string table = "CREATE TABLE product (id INT PRIMARY KEY, productcode VARCHAR(20), "
-                              "updated TIMESTAMP NULL, UNIQUE KEY (productcode)) ENGINE=MyISAM";
+    const std::string table =
+        "CREATE TABLE product (id INT PRIMARY KEY, productcode VARCHAR(20), "
+        "updated TIMESTAMP NULL, UNIQUE KEY (productcode)) ENGINE=MyISAM";
     source.admin().execute(table);
     source.admin().execute("INSERT INTO product VALUES (1, 'A', '2024-01-01'), (2, 'B', '2024-01-01')");
     LocalDatabase local(source.name());
@@ -239,7 +250,8 @@ TEST_F(Replication, ANewRowClashingWithAnotherUniqueKeyEndsTheRunNamingTheRow) {
     EXPECT_EQ(result.error->number(), 1062u);
     EXPECT_TRUE(error.starts_with("Tabellen product: rada med id 2 kan ikkje leggjast inn: ")) << error;
     EXPECT_NE(error.find("'B'"), std::string::npos) << error;
-    EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(id, productcode ORDER BY id) FROM product"), "1A,20B");
+    EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(id, productcode ORDER BY id) FROM product"),
+              "1A,20B");
 }
 
 // A stop during the write ends the run after a whole batch; what is written is right, and the next
@@ -247,10 +259,12 @@ TEST_F(Replication, ANewRowClashingWithAnotherUniqueKeyEndsTheRunNamingTheRow) {
 TEST_F(Replication, AStopEndsTheRunBetweenBatches) {
     ScratchDatabase source(CompanyRoot());
     test::FillBlobRows(source.admin(), "document_blob", 400, 10 * 1024);
-    source.admin().execute("ALTER TABLE document_blob ADD COLUMN updated TIMESTAMP NULL DEFAULT '2024-01-01 00:00:00'");
+    source.admin().execute(
+        "ALTER TABLE document_blob ADD COLUMN updated TIMESTAMP NULL DEFAULT '2024-01-01 00:00:00'");
     LocalDatabase local(source.name());
-    local.admin().execute("CREATE TABLE document_blob (id INT PRIMARY KEY, document_data LONGBLOB, updated TIMESTAMP NULL)"
-                          " ENGINE=MyISAM");
+    local.admin().execute(
+        "CREATE TABLE document_blob (id INT PRIMARY KEY, document_data LONGBLOB, updated TIMESTAMP NULL)"
+        " ENGINE=MyISAM");
 
     auto op = tablesOnly(source, {"document_blob"});
     ASSERT_NE(op, nullptr);
@@ -269,8 +283,10 @@ TEST_F(Replication, AStopEndsTheRunBetweenBatches) {
 
     auto rest = tablesOnly(source, {"document_blob"});
     ASSERT_TRUE(run(*rest).done());
-    EXPECT_EQ(test::Checksum(local.admin(), "document_blob"), test::Checksum(source.admin(), "document_blob"));
-    EXPECT_EQ(std::to_string(reportOf(*rest, "document_blob").inserted), std::to_string(400 - std::stoi(written)));
+    EXPECT_EQ(test::Checksum(local.admin(), "document_blob"),
+              test::Checksum(source.admin(), "document_blob"));
+    EXPECT_EQ(std::to_string(reportOf(*rest, "document_blob").inserted),
+              std::to_string(400 - std::stoi(written)));
 }
 
 // The whole schema: a missing local database or table is named and created only when wanted;
@@ -287,7 +303,8 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
     LocalDatabase local(source.name(), false);
     const std::string where = " på den lokale serveren (localhost).";
     auto countIn = [&](const std::string& table) {
-        return local.admin().queryValue("SELECT COUNT(*) FROM " + QuoteIdentifier(source.name()) + "." + table);
+        return local.admin().queryValue("SELECT COUNT(*) FROM " + QuoteIdentifier(source.name()) + "." +
+                                        table);
     };
     {
         SCOPED_TRACE("no database, creation declined");
@@ -296,8 +313,9 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
         EXPECT_EQ(plan(source, false, false, &declined), nullptr);
         EXPECT_TRUE(declined);
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_EQ(ui.questions[0], "Databasen " + source.name() + " finst ikkje" + where +
-                                       "\nVil du opprette databasen frå skjemaet og halde fram med replikeringa?");
+        EXPECT_EQ(ui.questions[0],
+                  "Databasen " + source.name() + " finst ikkje" + where +
+                      "\nVil du opprette databasen frå skjemaet og halde fram med replikeringa?");
     }
     {
         SCOPED_TRACE("no database, created as --create does; without documents");
@@ -323,7 +341,8 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
         ui.yesNoAnswers = {false};
         EXPECT_EQ(plan(source, true, false), nullptr);
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_TRUE(ui.questions[0].starts_with("Tabellen orders finst ikkje i databasen " + source.name() + where))
+        EXPECT_TRUE(
+            ui.questions[0].starts_with("Tabellen orders finst ikkje i databasen " + source.name() + where))
             << ui.questions[0];
     }
     {
@@ -367,13 +386,14 @@ TEST_F(Replication, RefusesTheServerTheConsoleIsConnectedToAndACancelledPassword
     bool declined = true;
     EXPECT_EQ(plan(source, false, true, &declined), nullptr);
     EXPECT_FALSE(declined);
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::string>{SameServerMessage(LocalServerSettings{}, LocalTargetUse::Replication)}));
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<std::string>{SameServerMessage(LocalServerSettings{}, LocalTargetUse::Replication)}));
 
     ui.messages.clear();
     ui.localPasswordAnswers = {std::nullopt};
-    EXPECT_EQ(PlanReplication(ui, source.admin(), source.options(), script, false, LocalServerSettings{}, true,
-                              &declined),
+    EXPECT_EQ(PlanReplication(ui, source.admin(), source.options(), script, false, LocalServerSettings{},
+                              true, &declined),
               nullptr);
     EXPECT_TRUE(declined);
     EXPECT_TRUE(ui.messages.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,13 +91,15 @@ TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPer
     ui.yesNoAnswers = {true};
     page.ReplicateButton->click();
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_TRUE(ui.questions[0].starts_with("Databasen " + company.name() + " finst ikkje")) << ui.questions[0];
+    EXPECT_TRUE(ui.questions[0].starts_with("Databasen " + company.name() + " finst ikkje"))
+        << ui.questions[0];
     EXPECT_TRUE(Window().Runner().busy());
     EXPECT_FALSE(page.ProgressPanel->isHidden());
     EXPECT_TRUE(Window().OperationPanel->isHidden());
     Window().Runner().waitForEnd();
     EXPECT_TRUE(page.ProgressPanel->isHidden());
-    EXPECT_TRUE(ui.messages.back().starts_with("Replikerte 38 av 38 tabellar til den lokale serveren: 2 nye rader"))
+    EXPECT_TRUE(
+        ui.messages.back().starts_with("Replikerte 38 av 38 tabellar til den lokale serveren: 2 nye rader"))
         << ui.messages.back();
     ASSERT_FALSE(page.ReplSummary->isHidden());
     ASSERT_EQ(page.ReplSummary->rowCount(), 38);
