@@ -89,9 +89,17 @@ umask 022
 company() { mariadb --defaults-file="$work/company.cnf" "$@"; }
 workstation() { mariadb --defaults-file="$work/workstation.cnf" "$@"; }
 checksum() { "$1" -N "$db" -e "CHECKSUM TABLE orders" | cut -f2; }
-pt_sync=(pt-table-sync --execute --no-check-slave --databases "$db"
-         "F=$work/company.cnf,h=$DRAVN_TEST_COMPANY_HOST,P=$DRAVN_TEST_COMPANY_PORT"
-         "F=$work/workstation.cnf,h=localhost,S=$DRAVN_TEST_WORKSTATION_SOCKET")
+# pt-table-sync ends with 2 when it found and mended differences: that is success here.
+cat >"$work/pt-sync" <<SCRIPT
+#!/usr/bin/env bash
+pt-table-sync --execute --no-check-slave --databases $db \\
+    "F=$work/company.cnf,h=$DRAVN_TEST_COMPANY_HOST,P=$DRAVN_TEST_COMPANY_PORT" \\
+    "F=$work/workstation.cnf,h=localhost,S=$DRAVN_TEST_WORKSTATION_SOCKET"
+code=\$?
+[ \$code -eq 0 ] || [ \$code -eq 2 ]
+SCRIPT
+chmod +x "$work/pt-sync"
+pt_sync=("$work/pt-sync")
 
 echo "Generating the data"
 for server in company workstation; do

@@ -124,6 +124,25 @@ std::string LastId(const RowBatch& batch, std::size_t id) {
     return batch.rows.empty() ? std::string() : batch.rows.back().at(id).value_or(std::string());
 }
 
+// The lowest and the highest id of a batch.
+std::pair<std::int64_t, std::int64_t> IdRange(const ColumnBatch& batch, std::size_t id) {
+    const ColumnValues& values = batch.values[id];
+    if (values.form != ValueForm::Integer)
+        throw std::runtime_error("id er ikkje eit heiltal");
+    const auto [low, high] =
+        std::minmax_element(values.integers.begin(), values.integers.begin() + batch.rows);
+    return {*low, *high};
+}
+std::pair<std::int64_t, std::int64_t> IdRange(const RowBatch& batch, std::size_t id) {
+    std::int64_t low = IdOf(batch.rows.at(0).at(id));
+    std::int64_t high = low;
+    for (const SqlRow& row : batch.rows) {
+        low = std::min(low, IdOf(row.at(id)));
+        high = std::max(high, IdOf(row.at(id)));
+    }
+    return {low, high};
+}
+
 std::size_t RowsOf(const ColumnBatch& batch) {
     return batch.rows;
 }
@@ -185,26 +204,33 @@ class TableWrite {
 
     void dropIncoming() { run("DROP TEMPORARY TABLE IF EXISTS " + QuoteIdentifier(kIncoming)); }
 
-    // Streams the remote rows of the query into the temporary table, writing a batch whenever
-    // `batchBytes` have gathered and at the end.
+    // Streams the remote rows of the query to the local table. A batch whose ids the local table has
+    // none of (checked under the write lock) is inserted straight away; the others gather in the
+    // temporary table, which is written under the rule whenever `batchBytes` have gathered and at
+    // the end.
     template <typename Batch>
     void take(SqlConnection& remote, const std::string& select, std::size_t batchBytes) {
         BatchPipe<Batch> pipe(remote, select, kRowBatchBytes);
-        std::unique_ptr<BatchWriter> writer;
         Batch batch;
         while (pipe.next(batch)) {
-            if (!writer) {
+            if (!incomingWriter_) {
                 std::vector<SqlColumn> named = pipe.columns();
                 for (std::size_t c = 0; c < named.size(); ++c)
                     named[c].name = columns_.match.writeNames[c];
-                writer = std::make_unique<BatchWriter>(local_, kIncoming, std::move(named));
+                incomingWriter_ = std::make_unique<BatchWriter>(local_, kIncoming, named);
+                tableWriter_ = std::make_unique<BatchWriter>(local_, table_, std::move(named));
             }
-            writer->write(batch);
             const std::size_t rows = RowsOf(batch);
-            pendingRows_ += rows;
-            pendingBytes_ += batch.bytes;
             result_.fetched += rows;
             lastId_ = LastId(batch, columns_.id);
+            if (insertNew(batch)) {
+                written_ += rows;
+                progress();
+                continue;
+            }
+            incomingWriter_->write(batch);
+            pendingRows_ += rows;
+            pendingBytes_ += batch.bytes;
             if (pendingBytes_ >= batchBytes)
                 writeBatch();
         }
@@ -215,6 +241,60 @@ class TableWrite {
     std::uint64_t run(const std::string& sql) {
         context_.LogLine("RunSQL: " + sql);
         return local_.execute(sql);
+    }
+
+    // Runs `work` with the local table locked for writing (also under the alias l).
+    template <typename Work>
+    void locked(Work&& work) {
+        const std::string t = QuoteIdentifier(table_);
+        local_.execute("LOCK TABLES " + t + " WRITE, " + t + " AS l WRITE");
+        try {
+            work();
+            local_.execute("UNLOCK TABLES");
+        } catch (...) {
+            try {
+                local_.execute("UNLOCK TABLES");
+            } catch (...) {
+                // The connection is gone; its locks went with it.
+            }
+            throw;
+        }
+    }
+
+    void progress() {
+        context_.setItem(static_cast<std::int64_t>(written_), "Skriv, ID: " + lastId_);
+        context_.checkStop();
+    }
+
+    // Inserts the batch straight into the local table when none of its ids is there (so none can be
+    // a local row to decide about), under the lock, so none can come meanwhile. False when the
+    // batch must take the way through the temporary table. When a row clashes with another unique
+    // key, the batch is handed on to that way, which names the row.
+    template <typename Batch>
+    bool insertNew(const Batch& batch) {
+        const auto [low, high] = IdRange(batch, columns_.id);
+        const std::string t = QuoteIdentifier(table_);
+        const std::string inRange = " FROM " + t + " WHERE " +
+                                    QuoteIdentifier(columns_.match.writeNames[columns_.id]) + " BETWEEN " +
+                                    std::to_string(low) + " AND " + std::to_string(high);
+        bool inserted = false;
+        locked([&] {
+            if (local_.queryValue("SELECT 1" + inRange + " LIMIT 1"))
+                return;
+            try {
+                tableWriter_->write(batch);
+                inserted = true;
+            } catch (const SqlError& e) {
+                if (e.number() != 1062)
+                    throw;
+                // The rows written before the clash are the batch's own (the range was empty).
+                insertedBeforeClash_ =
+                    std::stoull(local_.queryValue("SELECT COUNT(*)" + inRange).value_or("0"));
+            }
+        });
+        if (inserted)
+            result_.inserted += RowsOf(batch);
+        return inserted;
     }
 
     // Writes the gathered rows under the rule, then empties the temporary table; reports the rows
@@ -238,41 +318,35 @@ class TableWrite {
         // `updated` is set explicitly (else the column would take the time of the write) and last.
         assignments += "l." + updated + "=i." + updated;
 
-        run("LOCK TABLES " + t + " WRITE, " + t + " AS l WRITE");
-        try {
+        locked([&] {
             // A local row is overwritten only while its `updated` (NULL and zero the earliest) is
             // earlier than the incoming one, checked now rather than at the comparison.
             const std::uint64_t overwritten =
                 run("UPDATE " + t + " AS l JOIN " + incoming + " AS i ON l." + id + "=i." + id + " SET " +
                     assignments + " WHERE i." + updated + " IS NOT NULL AND i." + updated + ">0 AND (l." +
                     updated + " IS NULL OR l." + updated + "<i." + updated + ")");
-            // What exists locally now has been dealt with; the rest is new.
+            // What exists locally now has been dealt with; the rest is new. Rows a clashing batch
+            // inserted before the clash count as inserted, not as kept.
             const std::uint64_t present =
                 run("DELETE i FROM " + incoming + " AS i JOIN " + t + " AS l ON l." + id + "=i." + id);
+            const std::uint64_t own = std::min(insertedBeforeClash_, present - overwritten);
+            insertedBeforeClash_ = 0;
             result_.overwritten += overwritten;
-            result_.kept += present - overwritten;
-            insertNew(t, incoming, id, names);
-            run("UNLOCK TABLES");
-        } catch (...) {
-            try {
-                local_.execute("UNLOCK TABLES");
-            } catch (...) {
-                // The connection is gone; its locks went with it.
-            }
-            throw;
-        }
+            result_.kept += present - overwritten - own;
+            result_.inserted += own;
+            insertRest(t, incoming, id, names);
+        });
         run("DELETE FROM " + incoming);
         written_ += pendingRows_;
         pendingRows_ = 0;
         pendingBytes_ = 0;
-        context_.setItem(static_cast<std::int64_t>(written_), "Skriv, ID: " + lastId_);
-        context_.checkStop();
+        progress();
     }
 
     // Inserts the rows left in the temporary table. When one of them clashes with another unique
     // key of the local table, they are inserted one by one to name the row that clashes.
-    void insertNew(const std::string& t, const std::string& incoming, const std::string& id,
-                   const std::string& names) {
+    void insertRest(const std::string& t, const std::string& incoming, const std::string& id,
+                    const std::string& names) {
         try {
             result_.inserted +=
                 run("INSERT INTO " + t + " (" + names + ") SELECT " + names + " FROM " + incoming);
@@ -304,8 +378,11 @@ class TableWrite {
     const ReplicatedColumns& columns_;
     OperationContext& context_;
     TableReplication& result_;
+    std::unique_ptr<BatchWriter> incomingWriter_;
+    std::unique_ptr<BatchWriter> tableWriter_;
     std::uint64_t pendingRows_ = 0;
     std::size_t pendingBytes_ = 0;
+    std::uint64_t insertedBeforeClash_ = 0;
     std::uint64_t written_ = 0;
     std::string lastId_;
 };
@@ -331,6 +408,71 @@ std::vector<std::string> RemoteRowQueries(const std::string& table, const Column
         queries.push_back(select + where + ranges);
     }
     return queries;
+}
+
+// The result of the comparison: the runs of remote rows that are new or newer, and how many rows
+// they hold.
+struct Comparison {
+    std::vector<IdRun> runs;
+    std::uint64_t changed = 0;
+};
+
+// Both sides' ids and times in id order, merged: counts the rows kept and the local-only ones, and
+// gathers the runs of rows that move. Progress and a stop check every few thousand rows.
+Comparison Compare(SqlConnection& remote, SqlConnection& local, const std::string& table,
+                   const ReplicatedColumns& columns, OperationContext& context, TableReplication& result) {
+    context.setItems(EstimatedRows(remote, table), "Samanliknar");
+    auto idsAndTimes = [&table](const std::string& id, const std::string& updated) {
+        return "SELECT " + QuoteIdentifier(id) + "," + QuoteIdentifier(updated) + " FROM " +
+               QuoteIdentifier(table) + " ORDER BY " + QuoteIdentifier(id);
+    };
+    const ColumnMatch& match = columns.match;
+    SqlCursor r = remote.query(idsAndTimes(match.readNames[columns.id], match.readNames[columns.updated]),
+                               Fetch::Streamed);
+    SqlCursor l = local.query(idsAndTimes(match.writeNames[columns.id], match.writeNames[columns.updated]),
+                              Fetch::Streamed);
+    Comparison comparison;
+    bool inRun = false;
+    auto moves = [&](std::int64_t id) {
+        if (inRun)
+            comparison.runs.back().last = id;
+        else
+            comparison.runs.push_back({id, id});
+        inRun = true;
+        ++comparison.changed;
+    };
+    bool haveRemote = r.next();
+    bool haveLocal = l.next();
+    std::uint64_t compared = 0;
+    while (haveRemote || haveLocal) {
+        const std::int64_t remoteId = haveRemote ? IdOf(r.row()[0]) : 0;
+        const std::int64_t localId = haveLocal ? IdOf(l.row()[0]) : 0;
+        if (!haveRemote || (haveLocal && localId < remoteId)) {
+            // A local-only row neither moves nor ends a run of remote rows.
+            ++result.localOnly;
+            haveLocal = l.next();
+            continue;
+        }
+        if (!haveLocal || remoteId < localId) {
+            moves(remoteId);
+        } else {
+            if (MomentOf(r.row()[1]) > MomentOf(l.row()[1])) {
+                moves(remoteId);
+            } else {
+                ++result.kept;
+                inRun = false;
+            }
+            haveLocal = l.next();
+        }
+        haveRemote = r.next();
+        if (++compared % kCompareStride == 0) {
+            context.setItem(static_cast<std::int64_t>(compared),
+                            "Samanliknar, ID: " + std::to_string(remoteId));
+            context.checkStop();
+        }
+    }
+    context.setItem(static_cast<std::int64_t>(compared), "Samanlikna");
+    return comparison;
 }
 
 }  // namespace
@@ -376,71 +518,33 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
     const ReplicatedColumns columns = ReadReplicatedColumns(remote, local, table);
     const ColumnMatch& match = columns.match;
 
-    // The comparison: both sides' ids and times in id order, merged. The runs of remote rows that
-    // are new or newer are what moves.
-    std::vector<IdRun> runs;
-    std::uint64_t changed = 0;
-    {
-        context.setItems(EstimatedRows(remote, table), "Samanliknar");
-        auto idsAndTimes = [&table](const std::string& id, const std::string& updated) {
-            return "SELECT " + QuoteIdentifier(id) + "," + QuoteIdentifier(updated) + " FROM " +
-                   QuoteIdentifier(table) + " ORDER BY " + QuoteIdentifier(id);
-        };
-        SqlCursor r = remote.query(idsAndTimes(match.readNames[columns.id], match.readNames[columns.updated]),
-                                   Fetch::Streamed);
-        SqlCursor l = local.query(
-            idsAndTimes(match.writeNames[columns.id], match.writeNames[columns.updated]), Fetch::Streamed);
-        bool haveRemote = r.next();
-        bool haveLocal = l.next();
-        bool inRun = false;
-        std::uint64_t compared = 0;
-        auto moves = [&](std::int64_t id) {
-            if (inRun)
-                runs.back().last = id;
-            else
-                runs.push_back({id, id});
-            inRun = true;
-            ++changed;
-        };
-        while (haveRemote || haveLocal) {
-            const std::int64_t remoteId = haveRemote ? IdOf(r.row()[0]) : 0;
-            const std::int64_t localId = haveLocal ? IdOf(l.row()[0]) : 0;
-            if (haveRemote && (!haveLocal || remoteId < localId)) {
-                moves(remoteId);
-            } else if (!haveRemote || localId < remoteId) {
-                ++result.localOnly;
-                haveLocal = l.next();
-                continue;
-            } else {
-                if (MomentOf(r.row()[1]) > MomentOf(l.row()[1])) {
-                    moves(remoteId);
-                } else {
-                    ++result.kept;
-                    inRun = false;
-                }
-                haveLocal = l.next();
-            }
-            haveRemote = r.next();
-            if (++compared % kCompareStride == 0) {
-                context.setItem(static_cast<std::int64_t>(compared),
-                                "Samanliknar, ID: " + std::to_string(remoteId));
-                context.checkStop();
-            }
-        }
-        context.setItem(static_cast<std::int64_t>(compared), "Samanlikna");
+    // What moves: every remote row when the local table is empty, else the new and newer rows the
+    // comparison finds.
+    std::vector<std::string> selects;
+    std::int64_t moving = 0;
+    const std::string t = QuoteIdentifier(table);
+    if (!local.queryValue("SELECT 1 FROM " + t + " LIMIT 1")) {
+        if (!remote.queryValue("SELECT 1 FROM " + t + " LIMIT 1"))
+            return;
+        selects.push_back(SelectColumnsSql(table, match.readNames));
+        moving = EstimatedRows(remote, table);
+    } else {
+        const Comparison comparison = Compare(remote, local, table, columns, context, result);
+        if (comparison.runs.empty())
+            return;
+        selects = RemoteRowQueries(table, match, match.readNames[columns.id], comparison.runs);
+        moving = static_cast<std::int64_t>(comparison.changed);
     }
-    if (runs.empty())
-        return;
 
-    // The write: the new and newer rows, fetched in a few queries and written in batches.
-    context.setItems(static_cast<std::int64_t>(changed), "Skriv");
+    // The write: the rows fetched in a few queries and written in batches.
+    context.setItems(moving, "Skriv");
     TableWrite write(local, table, columns, context, result);
     write.createIncoming();
     const std::string characterSet = match.sameCharsets ? "binary" : "utf8mb4";
     remote.setCharacterSet(characterSet);
     local.setCharacterSet(characterSet);
     const bool bulk = BulkWriter::supported(local);
-    for (const std::string& select : RemoteRowQueries(table, match, match.readNames[columns.id], runs)) {
+    for (const std::string& select : selects) {
         if (bulk)
             write.take<ColumnBatch>(remote, select, writeBatchBytes_);
         else

@@ -183,50 +183,66 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
 }
 
 // Local rows that change between the comparison and the write: the write decides by the local
-// row as it is then, never overwriting a row that has become as new or newer.
+// row as it is then, never overwriting a row that has become as new or newer. In `orders` some ids
+// are local at the comparison; in `accounts` all are new then.
 TEST_F(Replication, ALocalChangeAfterTheComparisonIsNeverOverwritten) {
     ScratchDatabase source(CompanyRoot());
-    const std::string table =
-        "CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(20), updated TIMESTAMP NULL) ENGINE=MyISAM";
-    source.admin().execute(table);
-    source.admin().execute(
-        "INSERT INTO orders SELECT seq, CONCAT('remote ', seq), '2024-01-02' FROM seq_1_to_5");
     LocalDatabase local(source.name());
-    local.admin().execute(table);
+    for (const char* table : {"orders", "accounts"}) {
+        const std::string create =
+            std::string("CREATE TABLE ") + table +
+            " (id INT PRIMARY KEY, v VARCHAR(20), updated TIMESTAMP NULL) ENGINE=MyISAM";
+        source.admin().execute(create);
+        source.admin().execute(std::string("INSERT INTO ") + table +
+                               " SELECT seq, CONCAT('remote ', seq), '2024-01-02' FROM seq_1_to_5");
+        local.admin().execute(create);
+    }
     local.admin().execute(
         "INSERT INTO orders VALUES (1, 'local', '2024-01-01'), (2, 'local', '2024-01-01'),"
         " (5, 'local', '2024-01-01')");
     const struct Case {
+        const char* table;
         int id;
         const char* change;  // what happens locally after the comparison
         const char* after;   // the local value at the end
     } cases[] = {
-        {1, "UPDATE orders SET v='changed', updated='2024-01-03' WHERE id=1", "changed"},
-        {2, "UPDATE orders SET v='changed', updated='2024-01-02' WHERE id=2", "changed"},
-        {3, "INSERT INTO orders VALUES (3, 'inserted', '2024-01-03')", "inserted"},
-        {4, "INSERT INTO orders VALUES (4, 'inserted', '2024-01-01')", "remote 4"},
-        {5, "DELETE FROM orders WHERE id=5", "remote 5"},
+        {"orders", 1, "UPDATE orders SET v='changed', updated='2024-01-03' WHERE id=1", "changed"},
+        {"orders", 2, "UPDATE orders SET v='changed', updated='2024-01-02' WHERE id=2", "changed"},
+        {"orders", 3, "INSERT INTO orders VALUES (3, 'inserted', '2024-01-03')", "inserted"},
+        {"orders", 4, "INSERT INTO orders VALUES (4, 'inserted', '2024-01-01')", "remote 4"},
+        {"orders", 5, "DELETE FROM orders WHERE id=5", "remote 5"},
+        {"accounts", 2, "INSERT INTO accounts VALUES (2, 'inserted', '2024-01-02')", "inserted"},
+        {"accounts", 3, "INSERT INTO accounts VALUES (3, 'inserted', NULL)", "remote 3"},
+        {"accounts", 4, "SELECT 1", "remote 4"},
     };
-    auto op = tablesOnly(source, {"orders"});
+    auto op = tablesOnly(source, {"accounts", "orders"});
     ASSERT_NE(op, nullptr);
-    bool changed = false;
+    std::vector<std::string> changedIn;
     const OperationResult result = run(*op, [&](const OperationProgress& p) {
-        if (p.itemLabel != "Skriv" || changed)
+        if (p.itemLabel != "Skriv")
             return;
-        changed = true;
+        changedIn.push_back(p.stepLabel);
         for (const Case& c : cases)
-            local.admin().execute(c.change);
+            if (c.table == p.stepLabel)
+                local.admin().execute(c.change);
     });
     ASSERT_TRUE(result.done()) << OutcomeText(result);
-    ASSERT_TRUE(changed);
-    const auto values = Column(local.admin(), "orders", "v");
-    for (const Case& c : cases)
+    ASSERT_EQ(changedIn, (std::vector<std::string>{"accounts", "orders"}));
+    for (const Case& c : cases) {
+        const auto values = Column(local.admin(), c.table, "v");
         EXPECT_EQ(values.at(std::to_string(c.id)), std::to_string(c.id) + "|" + c.after) << c.change;
-    const TableReplication& r = reportOf(*op, "orders");
-    EXPECT_EQ(r.fetched, 5u);
-    EXPECT_EQ(r.overwritten, 1u);
-    EXPECT_EQ(r.kept, 3u);
-    EXPECT_EQ(r.inserted, 1u);
+    }
+    const struct {
+        const char* table;
+        std::uint64_t inserted, overwritten, kept;
+    } counts[] = {{"orders", 1, 1, 3}, {"accounts", 3, 1, 1}};
+    for (const auto& c : counts) {
+        const TableReplication& r = reportOf(*op, c.table);
+        EXPECT_EQ(r.fetched, 5u) << c.table;
+        EXPECT_EQ(r.inserted, c.inserted) << c.table;
+        EXPECT_EQ(r.overwritten, c.overwritten) << c.table;
+        EXPECT_EQ(r.kept, c.kept) << c.table;
+    }
 }
 
 // A new id whose row holds a value another local row has under a unique key: an error naming the
