@@ -100,8 +100,9 @@ TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
     ReplSummary->verticalHeader()->hide();
     ReplSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ReplSummary->hide();
-    layout->addWidget(ReplSummary, 1);
-    layout->addStretch(0);
+    // The list takes the room below when it is shown; the fields above keep their place.
+    layout->addWidget(ReplSummary, 10);
+    layout->addStretch(1);
 
     connect(ReplicateButton, &QPushButton::clicked, this, [this] { ReplicateButtonClick(); });
     connect(ReplBlob, &QCheckBox::clicked, this, [this] { ReplBlobClick(); });
@@ -190,9 +191,15 @@ void TReplicatePage::operationEnded() {
 }
 
 void TReplicatePage::ShowSummary(const std::vector<TableReplication>& report) {
-    ReplSummary->setRowCount(static_cast<int>(report.size()));
-    for (int row = 0; row < static_cast<int>(report.size()); ++row) {
-        const TableReplication& r = report[row];
+    // The tables where there were rows, and one that was not finished; tables empty on both sides
+    // would only hide them.
+    std::vector<const TableReplication*> shown;
+    for (const TableReplication& r : report)
+        if (!r.finished || r.inserted + r.overwritten + r.kept + r.localOnly > 0)
+            shown.push_back(&r);
+    ReplSummary->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const TableReplication& r = *shown[row];
         const QString cells[] = {Q(r.table) + (r.finished ? "" : " (ikkje ferdig)"),
                                  QString::number(r.inserted), QString::number(r.overwritten),
                                  QString::number(r.kept), QString::number(r.localOnly)};
@@ -203,7 +210,7 @@ void TReplicatePage::ShowSummary(const std::vector<TableReplication>& report) {
             ReplSummary->setItem(row, column, item);
         }
     }
-    ReplSummary->setVisible(!report.empty());
+    ReplSummary->setVisible(!shown.empty());
 }
 
 }  // namespace dravn

@@ -55,7 +55,8 @@ class TReplicatePage : public TPage, public OperationView {
     QLabel* IDLabel = nullptr;
     QProgressBar* ProgressBar2 = nullptr;
     QPushButton* CancelButton = nullptr;
-    // The last run's summary: table, new, overwritten, kept (local newer or equal), local only.
+    // The last run's summary for the tables where there were rows: table, new, overwritten, kept
+    // (local newer or equal), local only.
     QTableWidget* ReplSummary = nullptr;
 
   private:

@@ -102,7 +102,8 @@ TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPer
         ui.messages.back().starts_with("Replikerte 38 av 38 tabellar til den lokale serveren: 2 nye rader"))
         << ui.messages.back();
     ASSERT_FALSE(page.ReplSummary->isHidden());
-    ASSERT_EQ(page.ReplSummary->rowCount(), 38);
+    // The tables where there were rows: accounts, and groups with the local database's first group.
+    ASSERT_EQ(page.ReplSummary->rowCount(), 2);
     std::vector<std::string> accounts;
     for (int column = 0; column < 5; ++column)
         accounts.push_back(page.ReplSummary->item(0, column)->text().toStdString());
@@ -118,7 +119,7 @@ TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPer
     EXPECT_FALSE(page.CancelButton->isEnabled());
     Window().Runner().waitForEnd();
     EXPECT_TRUE(ui.messages.back().starts_with("Replikeringa vart avbroten.")) << ui.messages.back();
-    EXPECT_LT(page.ReplSummary->rowCount(), 38);
+    EXPECT_TRUE(page.ReplSummary->isHidden());
 }
 
 }  // namespace
