@@ -31,11 +31,7 @@ class ReplicateCommand : public Command {
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
-        LocalServerSettings local;
-        const ConnectOptions localOptions = context.localServerOptions();
-        local.server = localOptions.server;
-        local.user = localOptions.user;
-        local.unixSocket = localOptions.unixSocket;
+        const LocalServerSettings local = LocalServerSettingsOf(context.localServerOptions());
         bool declined = false;
         auto replication = PlanReplication(context.ui(), context.connection(), context.serverOptions(),
                                            context.script(), documents_, local, create_, &declined);

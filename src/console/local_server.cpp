@@ -12,6 +12,10 @@
 
 namespace dravn {
 
+LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options) {
+    return {options.server, options.user, options.unixSocket};
+}
+
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
                                   const std::string& database) {
     ConnectOptions o;

@@ -28,6 +28,9 @@ struct LocalServerSettings {
     std::string unixSocket;
 };
 
+// The server, user and socket of connection options (the password is asked for at planning).
+LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options);
+
 // The options of a connection to the local server with the password and the database (empty: none).
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
                                   const std::string& database);

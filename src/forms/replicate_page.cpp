@@ -143,13 +143,9 @@ void TReplicatePage::ReplicateButtonClick() {
         Forms().ui().showMessage(kOperationRunningMessage);
         return;
     }
-    LocalServerSettings local;
-    local.server = local_.server;
-    local.user = local_.user;
-    local.unixSocket = local_.unixSocket;
     std::unique_ptr<ReplicationOperation> replication =
         PlanReplication(Forms().ui(), Forms().session.DatabaseConnection, host_.OperationConnectOptions(),
-                        host_.Script(), ReplBlob->isChecked(), local, false);
+                        host_.Script(), ReplBlob->isChecked(), LocalServerSettingsOf(local_), false);
     if (!replication)
         return;
     std::shared_ptr<const std::vector<TableReplication>> report = replication->report();
