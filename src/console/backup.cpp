@@ -1,5 +1,7 @@
 #include "console/backup.h"
 
+#include <algorithm>
+
 #include "console/row_copy.h"
 #include "foundation/text_date.h"
 #include "mysql/sql_text.h"
@@ -15,9 +17,16 @@ std::string DatedCopyName(const std::string& table, const std::string& compactDa
 }
 
 void ToggleBackupMarks(std::vector<CheckedName>& items) {
-    if (items.empty())
+    // The first real table tells whether the marks go on or off: a dated copy is never marked, so
+    // a copy at the head of the list would otherwise leave the button able only to mark.
+    const auto first = std::find_if(items.begin(), items.end(),
+                                    [](const CheckedName& item) { return !IsDatedCopy(item.name); });
+    if (first == items.end()) {
+        for (CheckedName& item : items)
+            item.checked = false;
         return;
-    const bool check = !items.front().checked;
+    }
+    const bool check = !first->checked;
     for (CheckedName& item : items)
         item.checked = check && !IsDatedCopy(item.name);
 }

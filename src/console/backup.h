@@ -27,8 +27,8 @@ bool IsDatedCopy(std::string_view name);
 // table + "_backup_dv6_" + compactDate (yyyymmdd).
 std::string DatedCopyName(const std::string& table, const std::string& compactDate);
 
-// The marking button of the backup list: nothing for an empty list; otherwise all items are
-// unchecked when the first is checked, else all are checked; dated copies are never left checked.
+// The marking button of the backup list: all items are unchecked when the first item that is not a
+// dated copy is checked, else all are checked; dated copies are never left checked.
 void ToggleBackupMarks(std::vector<CheckedName>& items);
 // What "all" means for the copies and the dumps: every table and view except the dated copies.
 std::vector<std::string> AllExceptDatedCopies(const std::vector<std::string>& backupTables);

@@ -3,15 +3,42 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "console/maintenance.h"
+#include "forms/qt_text.h"
+#include "session/session.h"
 #include "windows/widget_kit.h"
 
 namespace dravn {
+
+namespace {
+
+// Hands the runner an operation whose report the page keeps reading after the run has ended.
+class SharedOperation : public Operation {
+  public:
+    explicit SharedOperation(std::shared_ptr<Operation> operation) : operation_(std::move(operation)) {}
+    std::vector<std::string> plannedSteps() const override { return operation_->plannedSteps(); }
+    void run(OperationContext& context) override { operation_->run(context); }
+    std::string summary() const override { return operation_->summary(); }
+
+  private:
+    std::shared_ptr<Operation> operation_;
+};
+
+std::vector<std::string> Names(const std::vector<CheckedName>& items) {
+    std::vector<std::string> names;
+    for (const CheckedName& item : items)
+        names.push_back(item.name);
+    return names;
+}
+
+}  // namespace
 
 TMaintenancePage::TMaintenancePage(PageHost& host, QTabWidget* tabs)
     : TPage(host, "TabSheet3", "Vedlikehald", tabs) {
@@ -54,9 +81,106 @@ TMaintenancePage::TMaintenancePage(PageHost& host, QTabWidget* tabs)
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StringGrid1->setWordWrap(false);
     layout->addWidget(StringGrid1, 1);
+    EnableButtons();
+
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(eRepairTable, &QLineEdit::returnPressed, this, [this] {
+        if (SpeedButton5->isEnabled())
+            SpeedButton5Click();
+    });
+}
+
+void TMaintenancePage::DatabaseChanged(const TableState& state) {
+    hasDatabase_ = !state.Database.empty();
+    EnableButtons();
+}
+
+void TMaintenancePage::PageEntered() {
+    EnableButtons();
+}
+
+void TMaintenancePage::EnableButtons() {
+    const bool enabled = hasDatabase_ && Forms().session.DatabaseConnection.isOpen();
     for (QPushButton* b : {SpeedButton2, SpeedButton4, SpeedButton5})
-        b->setEnabled(false);
+        b->setEnabled(enabled);
+}
+
+void TMaintenancePage::SpeedButton2Click() {
+    SQLPostTask(PlanOptimizeTables(host_.OperationConnectOptions(),
+                                   Names(host_.CurrentTableState().ServerTables), NoBlobOpt->isChecked()));
+}
+
+void TMaintenancePage::SpeedButton4Click() {
+    SQLPostTask(PlanCheckTables(host_.OperationConnectOptions(),
+                                Names(host_.CurrentTableState().ServerTables), NoBlobOpt->isChecked()));
+}
+
+void TMaintenancePage::SpeedButton5Click() {
+    // A text that is not a table name (and an option) is refused with a message here.
+    SQLPostTask(PlanRepairTable(Forms().ui(), host_.OperationConnectOptions(), S(eRepairTable->text())));
+}
+
+void TMaintenancePage::SQLPostTask(std::unique_ptr<MaintenanceOperation> operation) {
+    if (!operation)
+        return;
+    std::shared_ptr<MaintenanceOperation> shared = std::move(operation);
+    // The page follows this run once the runner has taken it (it refuses while another runs).
+    starting_ = shared;
+    StartOperation(std::make_unique<SharedOperation>(shared), *this, [this](const OperationResult& result) {
+        ShowReport();
+        host_.RefreshTableState();
+        // A stopped run says how far the report goes; a failed one raises its error (with the
+        // same words) after this, and the grid keeps what was reported.
+        if (!result.failed() && !OutcomeText(result).empty())
+            Forms().ui().showMessage(OutcomeText(result));
+    });
+    starting_.reset();
+}
+
+void TMaintenancePage::ShowReport() {
+    if (!running_)
+        return;
+    const SqlResult report = running_->report();
+    if (StringGrid1->columnCount() == 0 && !report.columns.empty()) {
+        QStringList titles;
+        for (const SqlColumn& column : report.columns)
+            titles << Q(column.name);
+        StringGrid1->setColumnCount(static_cast<int>(titles.size()));
+        StringGrid1->setHorizontalHeaderLabels(titles);
+        for (int c = 0; c < static_cast<int>(std::size(kReportColumnWidths)) && c < titles.size(); ++c)
+            StringGrid1->setColumnWidth(c, kReportColumnWidths[c]);
+    }
+    const int columns = StringGrid1->columnCount();
+    for (int r = StringGrid1->rowCount(); r < static_cast<int>(report.rows.size()); ++r) {
+        StringGrid1->insertRow(r);
+        const SqlRow& row = report.rows[r];
+        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c)
+            StringGrid1->setItem(r, c, new QTableWidgetItem(Q(row[c].value_or(std::string()))));
+    }
+    if (StringGrid1->rowCount() > 0)
+        StringGrid1->scrollToBottom();
+}
+
+void TMaintenancePage::operationStarted(std::function<void()> stop) {
+    running_ = std::move(starting_);
+    StringGrid1->setRowCount(0);
+    StringGrid1->setColumnCount(0);
+    host_.StandardOperationView().operationStarted(std::move(stop));
+}
+
+void TMaintenancePage::showProgress(const OperationProgress& progress) {
+    host_.StandardOperationView().showProgress(progress);
+    ShowReport();
+}
+
+void TMaintenancePage::operationEnded() {
+    host_.StandardOperationView().operationEnded();
 }
 
 }  // namespace dravn

@@ -79,7 +79,10 @@ void TOperationPanel::operationStarted(std::function<void()> stop) {
 
 void TOperationPanel::showProgress(const OperationProgress& p) {
     StepLabel->setText(StepText(p));
-    SetBar(StepBar, p.step, std::max(p.steps, 1));
+    // The steps bar counts the finished steps and the share of the current one that is done.
+    const std::int64_t per = 1000;
+    const std::int64_t share = p.items > 0 ? std::clamp<std::int64_t>(p.item * per / p.items, 0, per) : 0;
+    SetBar(StepBar, std::max(p.step - 1, 0) * per + share, std::max(p.steps, 1) * per);
     const bool items = p.items > 0;
     ItemBar->setVisible(items);
     if (items)

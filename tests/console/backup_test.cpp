@@ -39,6 +39,10 @@ TEST(BackupMarks, TheMarkingButtonTogglesRealTablesAndNeverMarksACopy) {
          {{"orders", true}, {"orders_backup_dv6_20250305", false}, {"v", true}}},
         {{{"orders", true}, {"orders_backup_dv6_20250305", true}, {"v", false}},
          {{"orders", false}, {"orders_backup_dv6_20250305", false}, {"v", false}}},
+        // A copy at the head of the list (its table is gone): the first real table decides.
+        {{{"a_backup_dv6_20250305", false}, {"orders", true}},
+         {{"a_backup_dv6_20250305", false}, {"orders", false}}},
+        {{{"a_backup_dv6_20250305", true}}, {{"a_backup_dv6_20250305", false}}},
     };
     for (const auto& c : cases) {
         Items items = c.before;

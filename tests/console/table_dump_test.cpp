@@ -162,8 +162,9 @@ TEST_F(TableDump, AFailedOrStoppedDumpLeavesNoHalfFile) {
         });
         if (kill) {
             ASSERT_TRUE(result.failed());
-            EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen docs: "))
-                << result.error->what();
+            // The table, then the library's own text of what went wrong.
+            const std::string error = result.error->what();
+            EXPECT_TRUE(error.starts_with("Tabellen docs: ") && error.size() > 20) << error;
         } else {
             ASSERT_TRUE(result.cancelled());
             EXPECT_LT(result.reached.item, 3000);

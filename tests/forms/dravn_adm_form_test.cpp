@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +29,7 @@
 #include "forms/users_page.h"
 #include "foundation/text_date.h"
 #include "schema/catalogue.h"
-#include "support/forms_fixture.h"
+#include "support/main_window_fixture.h"
 #include "windows/widget_kit.h"
 
 namespace dravn::test {
@@ -38,18 +37,6 @@ namespace {
 
 bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-// Processes events until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int ms = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 std::vector<CheckedName> CheckItems(const QListWidget* list) {
@@ -66,13 +53,6 @@ std::vector<std::string> ComboItems(const QComboBox* combo) {
     return items;
 }
 
-// A click that reaches the handler as a posted event, so that an error it raises goes to the
-// application's central handler exactly as a click of the user's would.
-void ClickThroughApplication(QPushButton* button) {
-    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-    QCoreApplication::processEvents();
-}
-
 // A database that a test creates through the window; dropped at the end whatever happened.
 struct DropAtEnd {
     std::string name;
@@ -86,24 +66,11 @@ struct DropAtEnd {
     }
 };
 
-class AdmFormTest : public FormsTest {
+class AdmFormTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        FormsTest::SetUp();
-        DRAVN_REQUIRE_SERVERS();
+        MainWindowTest::SetUp();
         admin.open(CompanyRoot());
-    }
-    void TearDown() override {
-        window.reset();
-        FormsTest::TearDown();
-    }
-
-    TDravnAdmForm& Window() {
-        if (!window) {
-            window = std::make_unique<TDravnAdmForm>(forms());
-            window->EnsureCreated();
-        }
-        return *window;
     }
 
     // The next logon window signs on as root to the company server with the password given.
@@ -170,7 +137,6 @@ class AdmFormTest : public FormsTest {
     }
 
     SqlConnection admin;
-    std::unique_ptr<TDravnAdmForm> window;
 };
 
 TEST_F(AdmFormTest, ConnectsWhenShownAndListsTheCompanyDatabases) {

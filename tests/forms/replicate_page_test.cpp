@@ -3,59 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "forms/database_page.h"
-#include "forms/dravn_adm_form.h"
 #include "forms/replicate_page.h"
 #include "schema/catalogue.h"
-#include "support/forms_fixture.h"
+#include "support/main_window_fixture.h"
 
 namespace dravn::test {
 namespace {
 
-class ReplicatePageTest : public FormsTest {
-  protected:
-    void SetUp() override {
-        FormsTest::SetUp();
-        DRAVN_REQUIRE_SERVERS();
-    }
-    void TearDown() override {
-        window.reset();
-        FormsTest::TearDown();
-    }
-    TDravnAdmForm& Window() {
-        if (!window) {
-            window = std::make_unique<TDravnAdmForm>(forms());
-            window->EnsureCreated();
-        }
-        return *window;
-    }
-    // Signs on to the company server as root (typing the server password for the administrator
-    // rule) and chooses the database.
-    void ConnectTo(const std::string& database) {
-        WhenLogonShown([](TLogonForm& w) {
-            w.SetFormHeight(1);
-            w.Server->setText(QString::fromStdString(CompanyServer()));
-            w.Database->clear();
-            w.ServerUser->setText("root");
-            w.ServerPassword->setText(QString::fromStdString(RootPassword()));
-            w.ConnectButton->click();
-        });
-        ui.inputAnswers.push_back(RootPassword());
-        Window().ServerButtonClick();
-        ASSERT_TRUE(session().DatabaseConnection.isOpen());
-        const int index = Window().DatabasePage->eDatabase->findText(QString::fromStdString(database));
-        ASSERT_GE(index, 0);
-        Window().DatabasePage->eDatabaseCloseUp(index);
-    }
-
-    std::unique_ptr<TDravnAdmForm> window;
-};
+using ReplicatePageTest = MainWindowTest;
 
 TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPerTable) {
     ScratchDatabase company(CompanyRoot(), "dvtformsrepl");
@@ -73,6 +33,7 @@ TEST_F(ReplicatePageTest, RunsOnTheRunnerWithItsOwnProgressAndShowsTheSummaryPer
     TReplicatePage& page = *Window().ReplicatePage;
     EXPECT_FALSE(page.ReplicateButton->isEnabled());
     ConnectTo(company.name());
+    Enter(&page);
     EXPECT_TRUE(page.ReplicateButton->isEnabled());
     EXPECT_EQ(page.LocalReplDatabase->text().toStdString(), company.name());
     const SqlValue zone = session().DatabaseConnection.queryValue("SELECT @@session.time_zone");

@@ -30,6 +30,10 @@ public:
     std::vector<std::string> questions;
     std::vector<std::string> prompts;
     std::vector<std::string> opened;
+    // The folders the folder chooser opened at.
+    std::vector<std::string> folderStarts;
+    // Whom the local server's password dialog asked for, as user@server.
+    std::vector<std::string> localPasswordAsked;
     std::vector<std::pair<int, int>> progress;
     int waitDepth = 0;
     int quitRequests = 0;
@@ -52,8 +56,13 @@ public:
         prompts.push_back(prompt);
         return pop(inputAnswers);
     }
-    std::string chooseFolder(const std::string&) override { return pop(folderAnswers); }
-    std::optional<std::string> askLocalServerPassword(const std::string&, const std::string&) override {
+    std::string chooseFolder(const std::string& startFolder) override {
+        folderStarts.push_back(startFolder);
+        return pop(folderAnswers);
+    }
+    std::optional<std::string> askLocalServerPassword(const std::string& user,
+                                                      const std::string& server) override {
+        localPasswordAsked.push_back(user + "@" + server);
         if (localPasswordAnswers.empty()) return std::nullopt;
         auto a = localPasswordAnswers.front();
         localPasswordAnswers.pop_front();
