@@ -78,5 +78,7 @@ std::unique_ptr<Command> MakeBackupCopyCommand();
 std::unique_ptr<Command> MakeRemoveBackupsCommand();
 std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeCopyLocalCommand();
+// The command of the tab "Replikering".
+std::unique_ptr<Command> MakeReplicateCommand();
 
 }  // namespace dravn

@@ -23,6 +23,7 @@ CommandList AllCommands() {
     commands.push_back(MakeRemoveBackupsCommand());
     commands.push_back(MakeDumpCommand());
     commands.push_back(MakeCopyLocalCommand());
+    commands.push_back(MakeReplicateCommand());
     return commands;
 }
 

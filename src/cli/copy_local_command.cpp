@@ -28,11 +28,7 @@ class CopyLocalCommand : public Command {
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
-        LocalServerSettings local;
-        const ConnectOptions localOptions = context.localServerOptions();
-        local.server = localOptions.server;
-        local.user = localOptions.user;
-        local.unixSocket = localOptions.unixSocket;
+        const LocalServerSettings local = LocalServerSettingsOf(context.localServerOptions());
         bool declined = false;
         auto copy = PlanLocalCopy(context.ui(), context.connection(), context.serverOptions(),
                                   context.script(), choice_.tables(context), local, create_, &declined);

@@ -76,24 +76,13 @@ void LocalCopyOperation::run(OperationContext& context) {
 void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, const std::string& table,
                                    OperationContext& context) {
     RunSqlFn RunSQL = OperationRunSQL(local, context);
-    // The columns both tables have, matched by name without regard to letter case: read under the
-    // remote name, written under the local one. Generated local columns compute their own values.
-    const std::vector<TableColumn> localColumns = ReadTableColumns(local, table);
-    std::vector<std::string> readNames;
-    std::vector<std::string> writeNames;
+    // The columns both tables have: read under the remote name, written under the local one.
+    const ColumnMatch match = MatchColumns(ReadTableColumns(remote, table), ReadTableColumns(local, table));
+    const std::vector<std::string>& readNames = match.readNames;
+    const std::vector<std::string>& writeNames = match.writeNames;
     // Texts travel as the bytes their columns hold when both sides hold them in the same character
     // set; otherwise as utf8mb4, which the servers convert from and to the columns' own sets.
-    bool sameCharsets = true;
-    for (const TableColumn& column : ReadTableColumns(remote, table)) {
-        for (const TableColumn& target : localColumns) {
-            if (!target.generated && SameTextIgnoringCase(target.name, column.name)) {
-                readNames.push_back(column.name);
-                writeNames.push_back(target.name);
-                sameCharsets = sameCharsets && target.charset == column.charset;
-                break;
-            }
-        }
-    }
+    const bool sameCharsets = match.sameCharsets;
     if (readNames.empty())
         throw std::runtime_error("den lokale tabellen har ingen av kolonnane til tabellen på serveren");
     context.setItems(EstimatedRows(remote, table));

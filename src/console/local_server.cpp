@@ -12,6 +12,10 @@
 
 namespace dravn {
 
+LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options) {
+    return {options.server, options.user, options.unixSocket};
+}
+
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
                                   const std::string& database) {
     ConnectOptions o;
@@ -50,10 +54,11 @@ std::string Where(const LocalServerSettings& settings) {
 
 }  // namespace
 
-std::string SameServerMessage(const LocalServerSettings& settings) {
-    return "Den lokale serveren (" + settings.server +
-           ") er den same serveren som konsollen er kopla til. Ingenting vart kopiert: "
-           "kopieringa ville ha tømt tabellane ho kopierer frå.";
+std::string SameServerMessage(const LocalServerSettings& settings, LocalTargetUse use) {
+    return "Den lokale serveren (" + settings.server + ") er den same serveren som konsollen er kopla til. " +
+           (use == LocalTargetUse::Copy
+                ? "Ingenting vart kopiert: kopieringa ville ha tømt tabellane ho kopierer frå."
+                : "Ingenting vart replikert: ein database kan ikkje replikerast til seg sjølv.");
 }
 
 MissingOnLocal FindMissingOnLocal(SqlConnection& local, const std::string& database,
@@ -98,7 +103,8 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                                               const SchemaScript& script, const std::string& database,
                                               const std::vector<std::string>& tables,
                                               const LocalServerSettings& settings, bool createMissing,
-                                              bool* declined) {
+                                              bool* declined, LocalTargetUse use) {
+    const bool copy = use == LocalTargetUse::Copy;
     if (declined)
         *declined = false;
     auto decline = [declined]() -> std::optional<LocalTarget> {
@@ -118,7 +124,7 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
     try {
         local.open(LocalServerOptions(settings, *password, {}));
         if (IsSameServer(remote, local)) {
-            ui.showMessage(SameServerMessage(settings));
+            ui.showMessage(SameServerMessage(settings, use));
             return std::nullopt;
         }
         target.missing = FindMissingOnLocal(local, database, tables);
@@ -134,7 +140,7 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
     if (!createMissing &&
         !ui.askYesNo(text + "\nVil du opprette " +
                          (target.missing.databaseMissing ? "databasen" : "det som manglar") +
-                         " frå skjemaet og halde fram med kopieringa?",
+                         " frå skjemaet og halde fram med " + (copy ? "kopieringa?" : "replikeringa?"),
                      false))
         return decline();
     if (target.missing.databaseMissing) {
@@ -147,7 +153,8 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                     statement = script.tableStatement(name);
             }
             if (statement.empty()) {
-                ui.showMessage(text + "\nSkjemaet har ingen tabell " + table + ". Ingenting vart kopiert.");
+                ui.showMessage(text + "\nSkjemaet har ingen tabell " + table + ". Ingenting vart " +
+                               (copy ? "kopiert." : "replikert."));
                 return std::nullopt;
             }
             target.tableStatements.push_back(statement);

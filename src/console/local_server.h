@@ -28,6 +28,9 @@ struct LocalServerSettings {
     std::string unixSocket;
 };
 
+// The server, user and socket of connection options (the password is asked for at planning).
+LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options);
+
 // The options of a connection to the local server with the password and the database (empty: none).
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
                                   const std::string& database);
@@ -38,8 +41,11 @@ ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std
 // server) or @@hostname (shared by the servers of one machine).
 bool IsSameServer(SqlConnection& first, SqlConnection& second);
 
+// What the local target is for; it decides the words of the messages and the question.
+enum class LocalTargetUse { Copy, Replication };
+
 // The message when the local server is the server the console is connected to.
-std::string SameServerMessage(const LocalServerSettings& settings);
+std::string SameServerMessage(const LocalServerSettings& settings, LocalTargetUse use = LocalTargetUse::Copy);
 
 // What the local server lacks of what a copy needs.
 struct MissingOnLocal {
@@ -91,7 +97,8 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                                               const SchemaScript& script, const std::string& database,
                                               const std::vector<std::string>& tables,
                                               const LocalServerSettings& settings, bool createMissing,
-                                              bool* declined = nullptr);
+                                              bool* declined = nullptr,
+                                              LocalTargetUse use = LocalTargetUse::Copy);
 
 // Opens the operation's connection to the local server and creates what the target lacks:
 // CREATE DATABASE, the schema script and the seed row of `groups` for a missing database, else the

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "console/operation.h"
+#include "foundation/text_date.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
@@ -20,6 +21,7 @@ std::vector<TableEntry> ListTables(SqlConnection& db) {
 std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table) {
     std::vector<TableColumn> columns;
     SqlCursor c = db.query("SHOW FULL COLUMNS FROM " + QuoteIdentifier(table));
+    const int type = c.columnIndex("Type");
     const int extra = c.columnIndex("Extra");
     const int collation = c.columnIndex("Collation");
     while (c.next()) {
@@ -28,12 +30,32 @@ std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& 
         column.name = row.at(0).value_or(std::string());
         if (extra >= 0 && row[extra])
             column.generated = row[extra]->find("GENERATED") != std::string::npos;
+        if (type >= 0 && row[type])
+            column.type = *row[type];
         // A collation's name begins with its character set's name.
-        if (collation >= 0 && row[collation])
-            column.charset = row[collation]->substr(0, row[collation]->find('_'));
+        if (collation >= 0 && row[collation]) {
+            column.collation = *row[collation];
+            column.charset = column.collation.substr(0, column.collation.find('_'));
+        }
         columns.push_back(std::move(column));
     }
     return columns;
+}
+
+ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target) {
+    ColumnMatch match;
+    for (const TableColumn& column : source) {
+        for (const TableColumn& to : target) {
+            if (!to.generated && SameTextIgnoringCase(to.name, column.name)) {
+                match.readNames.push_back(column.name);
+                match.writeNames.push_back(to.name);
+                match.targetColumns.push_back(to);
+                match.sameCharsets = match.sameCharsets && to.charset == column.charset;
+                break;
+            }
+        }
+    }
+    return match;
 }
 
 std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns) {

@@ -26,10 +26,24 @@ struct TableColumn {
     std::string name;
     bool generated = false;  // a virtual or stored generated column: computed, never written
     std::string charset;     // the character set of a text column ("utf8mb3", "latin1"), else empty
+    std::string type;        // the type as a column definition writes it ("varchar(50)", "int(11) unsigned")
+    std::string collation;   // the collation of a text column ("utf8mb3_unicode_ci"), else empty
 };
 // The columns of a table of the current database in table order; a missing table raises the
 // server's error.
 std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table);
+
+// The columns that a source table and a target table both have, matched by name without regard to
+// letter case: read under the source's name, written under the target's. Generated target columns
+// are left out (they compute their own values).
+struct ColumnMatch {
+    std::vector<std::string> readNames;
+    std::vector<std::string> writeNames;
+    std::vector<TableColumn> targetColumns;  // the target's columns that receive them, in that order
+    // Every pair holds its texts in the same character set, so texts can travel as their bytes.
+    bool sameCharsets = true;
+};
+ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target);
 
 // "SELECT `a`,`b` FROM `table`".
 std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns);

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "forms/qt_text.h"
@@ -14,6 +16,17 @@
 #include "windows/widget_kit.h"
 
 namespace dravn {
+
+namespace {
+
+// A bar in thousandths, so that row counts of any size fit the bar's int.
+void SetPermille(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
+    bar->setRange(0, 1000);
+    bar->setValue(
+        maximum > 0 ? static_cast<int>(std::clamp<std::int64_t>(position, 0, maximum) * 1000 / maximum) : 0);
+}
+
+}  // namespace
 
 TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
     : TPage(host, "Replicate", "Replikering", tabs) {
@@ -57,7 +70,8 @@ TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
 
     ProgressPanel = new QFrame(this);
     ProgressPanel->setObjectName("ProgressPanel");
-    auto* progress = new QVBoxLayout(ProgressPanel);
+    auto* panel = new QHBoxLayout(ProgressPanel);
+    auto* progress = new QVBoxLayout();
     TableLabel = MakeLabel("TableLabel", "Tabell:", ProgressPanel);
     ProgressBar1 = new QProgressBar(ProgressPanel);
     ProgressBar1->setObjectName("ProgressBar1");
@@ -72,9 +86,33 @@ TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
     progress->addWidget(ProgressBar1);
     progress->addWidget(IDLabel);
     progress->addWidget(ProgressBar2);
+    panel->addLayout(progress, 1);
+    CancelButton = MakeButton("CancelButton", "Avbryt", ProgressPanel, 120);
+    panel->addWidget(CancelButton, 0, Qt::AlignVCenter);
     ProgressPanel->hide();
     layout->addWidget(ProgressPanel);
+
+    ReplSummary = new QTableWidget(0, 5, this);
+    ReplSummary->setObjectName("ReplSummary");
+    ReplSummary->setHorizontalHeaderLabels(
+        {"Tabell", "Nye", "Overskrivne", "Lokalt nyare eller like", "Berre lokale"});
+    ReplSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ReplSummary->verticalHeader()->hide();
+    ReplSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ReplSummary->hide();
+    // The list takes the room below when it is shown; the fields above keep their place.
+    layout->addWidget(ReplSummary, 10);
     layout->addStretch(1);
+
+    connect(ReplicateButton, &QPushButton::clicked, this, [this] { ReplicateButtonClick(); });
+    connect(ReplBlob, &QCheckBox::clicked, this, [this] { ReplBlobClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        if (stop_) {
+            stop_();
+            CancelButton->setEnabled(false);
+            CancelButton->setText("Avbryt ...");
+        }
+    });
 }
 
 void TReplicatePage::DatabaseChanged(const TableState& state) {
@@ -95,8 +133,80 @@ void TReplicatePage::ShowEnds() {
     LocalReplDatabase->setText(Q(local_.database));
     RemoteReplServer->setText(Q(session.ConnectionSettings.Server));
     RemoteReplDatabase->setText(Q(database));
+    ReplicateButton->setEnabled(!database.empty());
     ProgressBar1->setValue(0);
     ProgressBar2->setValue(0);
+}
+
+void TReplicatePage::ReplicateButtonClick() {
+    if (host_.Runner().busy()) {
+        Forms().ui().showMessage(kOperationRunningMessage);
+        return;
+    }
+    std::unique_ptr<ReplicationOperation> replication =
+        PlanReplication(Forms().ui(), Forms().session.DatabaseConnection, host_.OperationConnectOptions(),
+                        host_.Script(), ReplBlob->isChecked(), LocalServerSettingsOf(local_), false);
+    if (!replication)
+        return;
+    std::shared_ptr<const std::vector<TableReplication>> report = replication->report();
+    StartOperation(std::move(replication), *this, [this, report](const OperationResult& result) {
+        ShowSummary(*report);
+        if (result.done())
+            Forms().ui().showMessage(OutcomeText(result));
+        else if (result.cancelled())
+            Forms().ui().showMessage("Replikeringa vart avbroten. " + OutcomeText(result));
+    });
+}
+
+void TReplicatePage::ReplBlobClick() {
+    if (ReplBlob->isChecked())
+        Forms().ui().showMessage(kReplBlobMessage);
+}
+
+void TReplicatePage::operationStarted(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    CancelButton->setEnabled(true);
+    CancelButton->setText("Avbryt");
+    ReplSummary->hide();
+    showProgress(OperationProgress{});
+    ProgressPanel->show();
+}
+
+void TReplicatePage::showProgress(const OperationProgress& p) {
+    TableLabel->setText(p.steps > 0
+                            ? QString("Tabell: %1 (%2 av %3)").arg(Q(p.stepLabel)).arg(p.step).arg(p.steps)
+                            : QString("Tabell:"));
+    SetPermille(ProgressBar1, p.step, p.steps);
+    IDLabel->setText(p.itemLabel.empty() ? QString("ID:") : Q(p.itemLabel));
+    SetPermille(ProgressBar2, p.item, p.items);
+}
+
+void TReplicatePage::operationEnded() {
+    stop_ = nullptr;
+    ProgressPanel->hide();
+}
+
+void TReplicatePage::ShowSummary(const std::vector<TableReplication>& report) {
+    // The tables where there were rows, and one that was not finished; tables empty on both sides
+    // would only hide them.
+    std::vector<const TableReplication*> shown;
+    for (const TableReplication& r : report)
+        if (!r.finished || r.inserted + r.overwritten + r.kept + r.localOnly > 0)
+            shown.push_back(&r);
+    ReplSummary->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const TableReplication& r = *shown[row];
+        const QString cells[] = {Q(r.table) + (r.finished ? "" : " (ikkje ferdig)"),
+                                 QString::number(r.inserted), QString::number(r.overwritten),
+                                 QString::number(r.kept), QString::number(r.localOnly)};
+        for (int column = 0; column < 5; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ReplSummary->setItem(row, column, item);
+        }
+    }
+    ReplSummary->setVisible(!shown.empty());
 }
 
 }  // namespace dravn

@@ -9,6 +9,7 @@
 #include "console/row_copy.h"
 #include "exact_rows.h"
 #include "foundation/text_date.h"
+#include "local_database.h"
 #include "schema/catalogue.h"
 #include "support/scripted_interaction.h"
 
@@ -16,38 +17,9 @@ namespace dravn {
 namespace {
 
 using test::CompanyRoot;
+using test::LocalDatabase;
 using test::ScratchDatabase;
 using test::WorkstationRoot;
-
-// A database of the given name on the workstation server, dropped at the end.
-class LocalDatabase {
-  public:
-    LocalDatabase(const std::string& name, bool create = true) : name_(name) {
-        admin_.open(WorkstationRoot());
-        if (create) {
-            admin_.execute("CREATE DATABASE " + QuoteIdentifier(name));
-            admin_.selectDatabase(name);
-        }
-    }
-    ~LocalDatabase() {
-        try {
-            admin_.execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(name_));
-        } catch (...) {
-        }
-    }
-    SqlConnection& admin() { return admin_; }
-    std::vector<std::string> tables() {
-        std::vector<std::string> names;
-        for (const TableEntry& t : ListTables(admin_))
-            names.push_back(t.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    std::string name_;
-    SqlConnection admin_;
-};
 
 class LocalCopy : public ::testing::Test {
   protected:
