@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <compare>
+#include <future>
 #include <stdexcept>
 
 #include "console/row_copy.h"
@@ -427,10 +428,14 @@ Comparison Compare(SqlConnection& remote, SqlConnection& local, const std::strin
                QuoteIdentifier(table) + " ORDER BY " + QuoteIdentifier(id);
     };
     const ColumnMatch& match = columns.match;
-    SqlCursor r = remote.query(idsAndTimes(match.readNames[columns.id], match.readNames[columns.updated]),
-                               Fetch::Streamed);
+    // Each server sorts its whole table before the first row comes, so both queries start at once:
+    // the remote one on a thread of its own while this one waits for the local one.
+    const std::string remoteSql = idsAndTimes(match.readNames[columns.id], match.readNames[columns.updated]);
+    std::future<SqlCursor> remoteCursor = std::async(
+        std::launch::async, [&remote, &remoteSql] { return remote.query(remoteSql, Fetch::Streamed); });
     SqlCursor l = local.query(idsAndTimes(match.writeNames[columns.id], match.writeNames[columns.updated]),
                               Fetch::Streamed);
+    SqlCursor r = remoteCursor.get();
     Comparison comparison;
     bool inRun = false;
     auto moves = [&](std::int64_t id) {
