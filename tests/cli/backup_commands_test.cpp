@@ -14,12 +14,9 @@ namespace dravn {
 namespace {
 
 using test::CliRun;
+using test::Has;
 using test::Lines;
 using test::OnCompanyServer;
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string Checksum(SqlConnection& c, const std::string& table) {
     return c.queryAll("CHECKSUM TABLE " + QuoteIdentifier(table)).rows.at(0).at(1).value_or("NULL");

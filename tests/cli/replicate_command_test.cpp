@@ -14,11 +14,8 @@ namespace dravn {
 namespace {
 
 using test::CliRun;
+using test::Has;
 using test::Lines;
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class ReplicateCommand : public ::testing::Test {
   protected:

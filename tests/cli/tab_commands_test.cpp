@@ -14,12 +14,9 @@ namespace dravn {
 namespace {
 
 using test::CliRun;
+using test::Has;
 using test::Lines;
 using test::OnCompanyServer;
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class TabCommands : public ::testing::Test {
   protected:

@@ -60,4 +60,9 @@ std::vector<std::string> OnCompanyServer(std::vector<std::string> args);
 // The lines of a text (without their line ends).
 std::vector<std::string> Lines(const std::string& text);
 
+// True when the text contains the part.
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace dravn::test
