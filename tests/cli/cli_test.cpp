@@ -85,12 +85,18 @@ TEST_F(CliTest, DatabaseListWithAndWithoutSystemDatabases) {
     CliRun all = run({"databases", "--system"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(all.code, 0) << all.err;
-    std::vector<std::string> expected = admin.databases();
-    EXPECT_EQ(Lines(all.out), expected);
+    // Tests running beside this one make and drop their own scratch databases meanwhile.
+    auto withoutOtherScratch = [&scratch](std::vector<std::string> names) {
+        std::erase_if(
+            names, [&scratch](const std::string& d) { return d.starts_with("dvt_") && d != scratch.name(); });
+        return names;
+    };
+    std::vector<std::string> expected = withoutOtherScratch(admin.databases());
+    EXPECT_EQ(withoutOtherScratch(Lines(all.out)), expected);
     std::erase_if(expected, [](const std::string& d) {
         return d == "mysql" || d == "information_schema" || d == "performance_schema" || d == "sys";
     });
-    EXPECT_EQ(Lines(plain.out), expected);
+    EXPECT_EQ(withoutOtherScratch(Lines(plain.out)), expected);
     EXPECT_TRUE(Has(plain.out, scratch.name() + "\n"));
     EXPECT_TRUE(plain.err.empty()) << plain.err;
 }
