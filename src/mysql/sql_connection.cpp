@@ -605,6 +605,9 @@ bool IsConnectionLost(const SqlError& error) {
         case sqlerr::ServerGone:
         case sqlerr::ServerLost:
         case 2055:  // CR_SERVER_LOST_EXTENDED
+        // CR_SSL_CONNECTION_ERROR: on an encrypted connection the server's end of it shows as a
+        // TLS read error ("unexpected eof while reading"), not as a lost server.
+        case 2026:
             return true;
         default:
             return false;

@@ -222,7 +222,7 @@ class SqlConnection {
 std::string ClientLibraryVersion();
 
 // True for the client errors that mean the connection is gone (server gone away, lost during a
-// query, not connected).
+// query, not connected, an encrypted connection cut off).
 bool IsConnectionLost(const SqlError& error);
 
 // Raises the SqlError "not connected" used when a connection is needed but closed.

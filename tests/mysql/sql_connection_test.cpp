@@ -235,6 +235,29 @@ TEST(SqlConnection, TlsIsNeverDroppedSilently) {
     EXPECT_THROW(c.open(wrongCa), SqlError);
 }
 
+// A connection the server ends (a restart, the idle time-out, KILL) is recognised as lost on the
+// next statement, over plain TCP and over TLS alike, whatever text the client library gives.
+TEST(SqlConnection, AConnectionTheServerEndedIsLost) {
+    DRAVN_REQUIRE_SERVERS();
+    ConnectOptions tls = CompanyRoot();
+    tls.tlsCert = TlsDir() + "/client-cert.pem";
+    tls.tlsKey = TlsDir() + "/client-key.pem";
+    SqlConnection admin;
+    admin.open(CompanyRoot());
+    for (const ConnectOptions& o : {CompanyRoot(), tls}) {
+        SCOPED_TRACE(o.tlsCert.empty() ? "plain" : "TLS");
+        SqlConnection c;
+        c.open(o);
+        admin.execute("KILL " + c.queryValue("SELECT CONNECTION_ID()").value_or(""));
+        try {
+            c.queryValue("SELECT 1");
+            ADD_FAILURE() << "the statement ran on a killed connection";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(IsConnectionLost(e)) << e.number() << " " << e.what();
+        }
+    }
+}
+
 TEST(SqlConnection, StatementsAndScripts) {
     DRAVN_REQUIRE_SERVERS();
     ScratchDatabase db(CompanyRoot());
