@@ -387,6 +387,14 @@ void TBrowserPage::AddFieldButtonClick() {
 
 // ---- The grid's model --------------------------------------------------------------------
 
+bool TBrowserPage::ConnectionClosing() {
+    if (!PostEdits() && !Forms().ui().askYesNo(kUnwrittenChangeQuestion, false))
+        return false;
+    DropModel();
+    UpdateControls();
+    return true;
+}
+
 void TBrowserPage::DropModel() {
     if (!model_)
         return;

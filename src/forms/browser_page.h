@@ -64,6 +64,10 @@ class TDBGrid : public QTableView {
     std::function<void(const SqlError&)> report_;
 };
 
+// Asked when a change in the grid could not be written as the connection closes.
+inline constexpr const char* kUnwrittenChangeQuestion =
+    "Endringa i Datatabell kunne ikkje lagrast. Vil du forkaste ho og halde fram?";
+
 class TBrowserPage : public TPage {
     Q_OBJECT
   public:
@@ -71,6 +75,9 @@ class TBrowserPage : public TPage {
     ~TBrowserPage() override;
 
     void DatabaseChanged(const TableState& state) override;
+    // Writes a change not yet written and closes the grid's connection; when the change cannot be
+    // written, the user chooses between dropping it and staying.
+    bool ConnectionClosing() override;
     // Shows the names, all unticked, in FieldList (the field list other tabs share).
     void ShowFieldList(const std::vector<std::string>& names);
 

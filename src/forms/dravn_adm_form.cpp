@@ -232,6 +232,13 @@ std::vector<TPage*> TDravnAdmForm::Pages() const {
             ReplicatePage, MaintenancePage, BrowserPage, SchemaPage};
 }
 
+bool TDravnAdmForm::PagesLetGoOfConnection() {
+    for (TPage* page : Pages())
+        if (!page->ConnectionClosing())
+            return false;
+    return true;
+}
+
 std::string TDravnAdmForm::VersionText() {
     return std::string("Solvenkaret ") + version::Release + "  |  " + version::Date + "  |  " +
            ClientLibraryVersion() + "  |  PIV:" + version::NumberAndBits() + "-" + version::Build +
@@ -271,6 +278,10 @@ void TDravnAdmForm::closeEvent(QCloseEvent* event) {
         runner_->requestStop();
         runner_->waitForEnd();
     }
+    if (!PagesLetGoOfConnection()) {
+        event->ignore();
+        return;
+    }
     TDialogSizeableForm::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -286,6 +297,8 @@ void TDravnAdmForm::ServerButtonClick() {
     Session& session = forms_.session;
     QPushButton* button = ServerPage->ServerButton;
     if (session.DatabaseConnection.isOpen()) {
+        if (!PagesLetGoOfConnection())
+            return;
         session.DisconnectCycle([this, button] {
             ServerShape->SetBrushColor(kGray);
             button->setText("Koble til server");

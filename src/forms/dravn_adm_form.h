@@ -142,6 +142,9 @@ class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     void BuildHeader();
     void BuildLinksPanel();
     std::vector<TPage*> Pages() const;
+    // Asks every page to let go of the window's connection (see TPage::ConnectionClosing); false
+    // when one of them keeps it.
+    bool PagesLetGoOfConnection();
     // Makes the page current; PageControl1Changing runs first.
     void ActivatePage(int index);
     // The lamp and the button after a failed or lost connection.

@@ -14,6 +14,10 @@ void TPage::DatabaseChanged(const TableState&) {}
 
 void TPage::PageEntered() {}
 
+bool TPage::ConnectionClosing() {
+    return true;
+}
+
 bool TPage::StartOperation(std::unique_ptr<Operation> operation, OperationRunner::Finished finished) {
     return StartOperation(std::move(operation), host_.StandardOperationView(), std::move(finished));
 }

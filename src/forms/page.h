@@ -60,6 +60,10 @@ class TPage : public QWidget {
     virtual void DatabaseChanged(const TableState& state);
     // The page became the current tab.
     virtual void PageEntered();
+    // The window's connection is about to close, at a disconnect or at the end of the program: the
+    // page writes what it holds unwritten and lets go of connections of its own. False keeps the
+    // connection, and the window, open.
+    virtual bool ConnectionClosing();
 
   protected:
     FormsContext& Forms() const { return host_.Forms(); }

@@ -227,6 +227,44 @@ TEST_F(BrowserPageTest, EditsThroughTheGridAndTheNavigator) {
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
+// A change typed into the grid but not yet posted is written when the window's connection closes,
+// at a disconnect or as the window closes; one that cannot be written keeps the window open unless
+// the user drops it.
+TEST_F(BrowserPageTest, AChangeNotYetWrittenIsWrittenBeforeTheConnectionCloses) {
+    db().execute("CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name VARCHAR(20))");
+    db().execute("INSERT INTO items VALUES (1, 'a'), (2, 'b')");
+    Choose("items");
+    Tick(1);
+    Type(0, 1, "disconnect");
+    Window().ServerButtonClick();
+    EXPECT_EQ(db().queryValue("SELECT name FROM items WHERE id=1"), "disconnect");
+    EXPECT_EQ(Page().Model(), nullptr) << "the grid's own connection is closed with the window's";
+
+    ConnectTo(scratch->name());
+    Choose("items");
+    Tick(1);
+    Type(1, 1, "close");
+    Window().close();
+    EXPECT_EQ(db().queryValue("SELECT name FROM items WHERE id=2"), "close");
+    EXPECT_TRUE(ui.questions.empty());
+
+    // The table went away under the edit: the user is asked, and "Nei" keeps the window.
+    Window().show();
+    ConnectTo(scratch->name());
+    Choose("items");
+    Tick(1);
+    Type(0, 1, "lost");
+    db().execute("DROP TABLE items");
+    ui.yesNoAnswers = {false, true};
+    EXPECT_FALSE(Window().close());
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions.back(), kUnwrittenChangeQuestion);
+    EXPECT_TRUE(Page().Model());
+    EXPECT_TRUE(Window().close());
+    EXPECT_EQ(ui.questions.size(), 2u);
+    ui.messages.clear();  // the server's refusals of the write
+}
+
 TEST_F(BrowserPageTest, ReadOnlyLineAndRefusedCondition) {
     db().execute("CREATE TABLE keyed (id INT NOT NULL PRIMARY KEY, name VARCHAR(20))");
     db().execute("INSERT INTO keyed VALUES (1, 'a'), (2, 'b'), (3, 'c')");
