@@ -473,9 +473,10 @@ void TLogonForm::SaveIniFIleData(const std::string& name, bool saveToDisk) {
     // start that file is current), so the method is recorded there too; otherwise a server
     // logon would always reopen as a user logon.
     s.WriteIniInteger("LogonMethod", static_cast<int>(session.Logon.CurrentLogonMethod));
-    // The SSL choice goes into the same file: the one the window reads it from when it opens
-    // again, and the one the next start opens, whose preparation puts it in force.
+    // The SSL and local-IP choices go into the same file: the one the window reads them from when
+    // it opens again, and the one the next start opens, whose preparation puts SSL in force.
     s.WriteIniBool("UseSSLConnection", cUseSSL->isChecked());
+    s.WriteIniBool("LogonToLocalIP", UseLocalIP->isChecked());
 }
 
 void TLogonForm::LogonLabelClick() {

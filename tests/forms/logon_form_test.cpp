@@ -64,12 +64,13 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
     // "Lagre pålogging" was not ticked: the typed logon is not kept.
     EXPECT_FALSE(main.SectionExists("DRAVN_SQL"));
     EXPECT_FALSE(main.SectionExists("Email"));
-    // "Bruk lokal IP" went into the file that was current while the window was open; the SSL
-    // choice into the logon's own file, which the window and the next start read it from.
+    // "Bruk lokal IP" went into the file that was current while the window was open, and with the
+    // SSL choice into the logon's own file, which the window and the next start read them from.
     EXPECT_EQ(previousFile, etcFolder() + "brenmoto.ini");
     EXPECT_EQ(main.ReadString("STANDARD", "LogonToLocalIP", ""), "1");
     EXPECT_EQ(main.ReadString("STANDARD", "UseSSLConnection", ""), "");
     EXPECT_TRUE(settings().ReadIniBool("UseSSLConnection"));
+    EXPECT_TRUE(settings().ReadIniBool("LogonToLocalIP"));
 
     // The next start puts it in force from the beginning.
     ASSERT_TRUE(settings().SaveSettingsFile());
@@ -90,6 +91,7 @@ TEST_F(LogonFormTest, ServerLogonHandsOverTheValuesAndRecordsItsOwnSettingsFile)
         offered = static_cast<int>(session().Logon.CurrentLogonMethod);
         EXPECT_TRUE(w.ServerPanel->isVisibleTo(&w));
         EXPECT_TRUE(w.cUseSSL->isChecked());
+        EXPECT_TRUE(w.UseLocalIP->isChecked());
         w.BitBtn1->click();
     });
     ShowLogonWindow(forms(), kCaption, 0);
