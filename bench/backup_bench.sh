@@ -39,50 +39,12 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-if [ "$do_build" = yes ]; then
-    "$top/scripts/install-deps.sh"
-    log=$(mktemp /tmp/dravn-backup-bench-build.XXXXXX.log)
-    echo "Building into $build (log: $log)"
-    "$top/scripts/build.sh" >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
-    rm -f "$log"
-fi
 cli="$build/src/cli/dravn6sqladm"
-[ -x "$cli" ] || { echo "backup_bench: $cli is missing; build first" >&2; exit 1; }
-
-servers=$(mktemp -d /tmp/dravn-backup-bench.XXXXXX)
-trap '"$top/scripts/test-servers.sh" stop "$servers"' EXIT
-echo "Starting throwaway servers in $servers"
-"$top/scripts/test-servers.sh" start "$servers" 2>"$servers/start.log" || { cat "$servers/start.log"; exit 1; }
-# shellcheck disable=SC1091
-. "$servers/env"
-work="$servers/bench"
-mkdir -p "$work/ours" "$work/reference" "$work/home"
-# The command line with its own empty home (settings are read, never written) and both passwords
-# from the environment; the workstation's server through its socket (MYSQL_UNIX_PORT). Plain TCP,
-# as the stock tools use.
-export HOME="$work/home" APPDATA="$work/home"
-export DRAVN_PASSWORD="$DRAVN_TEST_ROOT_PASSWORD" DRAVN_LOCAL_PASSWORD="$DRAVN_TEST_ROOT_PASSWORD"
+# shellcheck source=bench/bench_servers.sh
+. "$top/bench/bench_servers.sh"
+bench_servers backup-bench "$do_build"
+mkdir -p "$work/ours" "$work/reference"
 ours=("$cli" --server "$DRAVN_TEST_COMPANY_HOST:$DRAVN_TEST_COMPANY_PORT" --no-ssl --database "$db")
-
-# Logins of the stock tools in option files, so that no password is on a command line.
-umask 077
-cat >"$work/company.cnf" <<EOF
-[client]
-user=root
-password=$DRAVN_TEST_ROOT_PASSWORD
-host=$DRAVN_TEST_COMPANY_HOST
-port=$DRAVN_TEST_COMPANY_PORT
-protocol=TCP
-EOF
-cat >"$work/workstation.cnf" <<EOF
-[client]
-user=root
-password=$DRAVN_TEST_ROOT_PASSWORD
-socket=$DRAVN_TEST_WORKSTATION_SOCKET
-EOF
-umask 022
-company() { mariadb --defaults-file="$work/company.cnf" "$@"; }
-workstation() { mariadb --defaults-file="$work/workstation.cnf" "$@"; }
 checksum() { "$1" -N bench -e "CHECKSUM TABLE \`$2\`" | cut -f2; }
 
 echo "Generating the data on the company server"

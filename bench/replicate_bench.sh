@@ -45,49 +45,11 @@ if ! command -v pt-table-sync >/dev/null; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends percona-toolkit
 fi
-if [ "$do_build" = yes ]; then
-    "$top/scripts/install-deps.sh"
-    log=$(mktemp /tmp/dravn-replicate-bench-build.XXXXXX.log)
-    echo "Building into $build (log: $log)"
-    "$top/scripts/build.sh" >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
-    rm -f "$log"
-fi
 cli="$build/src/cli/dravn6sqladm"
-[ -x "$cli" ] || { echo "replicate_bench: $cli is missing; build first" >&2; exit 1; }
-
-servers=$(mktemp -d /tmp/dravn-replicate-bench.XXXXXX)
-trap '"$top/scripts/test-servers.sh" stop "$servers"' EXIT
-echo "Starting throwaway servers in $servers"
-"$top/scripts/test-servers.sh" start "$servers" 2>"$servers/start.log" || { cat "$servers/start.log"; exit 1; }
-# shellcheck disable=SC1091
-. "$servers/env"
-work="$servers/bench"
-mkdir -p "$work/home"
-# The command line with its own empty home and both passwords from the environment; the
-# workstation's server through its socket (MYSQL_UNIX_PORT). Plain TCP, as the stock tools use.
-export HOME="$work/home" APPDATA="$work/home"
-export DRAVN_PASSWORD="$DRAVN_TEST_ROOT_PASSWORD" DRAVN_LOCAL_PASSWORD="$DRAVN_TEST_ROOT_PASSWORD"
+# shellcheck source=bench/bench_servers.sh
+. "$top/bench/bench_servers.sh"
+bench_servers replicate-bench "$do_build"
 ours=("$cli" --server "$DRAVN_TEST_COMPANY_HOST:$DRAVN_TEST_COMPANY_PORT" --no-ssl --database "$db" replicate)
-
-# Logins of the stock tools in option files, so that no password is on a command line.
-umask 077
-cat >"$work/company.cnf" <<EOF
-[client]
-user=root
-password=$DRAVN_TEST_ROOT_PASSWORD
-host=$DRAVN_TEST_COMPANY_HOST
-port=$DRAVN_TEST_COMPANY_PORT
-protocol=TCP
-EOF
-cat >"$work/workstation.cnf" <<EOF
-[client]
-user=root
-password=$DRAVN_TEST_ROOT_PASSWORD
-socket=$DRAVN_TEST_WORKSTATION_SOCKET
-EOF
-umask 022
-company() { mariadb --defaults-file="$work/company.cnf" "$@"; }
-workstation() { mariadb --defaults-file="$work/workstation.cnf" "$@"; }
 checksum() { "$1" -N "$db" -e "CHECKSUM TABLE orders" | cut -f2; }
 # pt-table-sync ends with 2 when it found and mended differences: that is success here.
 cat >"$work/pt-sync" <<SCRIPT
