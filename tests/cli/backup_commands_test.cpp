@@ -9,6 +9,7 @@
 #include "mysql/sql_text.h"
 #include "support/cli_runner.h"
 #include "support/test_servers.h"
+#include "support/workstation_cli.h"
 
 namespace dravn {
 namespace {
@@ -22,11 +23,11 @@ std::string Checksum(SqlConnection& c, const std::string& table) {
     return c.queryAll("CHECKSUM TABLE " + QuoteIdentifier(table)).rows.at(0).at(1).value_or("NULL");
 }
 
-class BackupCommands : public ::testing::Test {
+class BackupCommands : public test::WorkstationCliTest {
   protected:
     void SetUp() override {
         DRAVN_REQUIRE_SERVERS();
-        source = std::make_unique<test::ScratchDatabase>(test::CompanyRoot(), "dvt_cli_backup");
+        MakeSource("dvt_cli_backup");
         SqlConnection& c = source->admin();
         c.execute(
             "CREATE TABLE accounts (id INT PRIMARY KEY, f FLOAT, name VARCHAR(20), data BLOB) ENGINE=MyISAM");
@@ -34,27 +35,12 @@ class BackupCommands : public ::testing::Test {
         c.execute("CREATE TABLE orders (id INT PRIMARY KEY) ENGINE=MyISAM");
         c.execute("CREATE VIEW v AS SELECT id FROM accounts");
         c.execute("CREATE TABLE orders_backup_dv6_20250101 LIKE orders");
-        cli.env["DRAVN_LOCAL_PASSWORD"] = test::RootPassword();
-    }
-    void TearDown() override {
-        if (!source)
-            return;
-        SqlConnection local;
-        local.open(test::WorkstationRoot());
-        local.execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(source->name()));
-    }
-    CliRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--database", source->name()});
-        return cli.run(OnCompanyServer(std::move(args)));
     }
     std::vector<std::string> tables() {
         std::vector<std::string> names = source->admin().tableNames();
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::unique_ptr<test::ScratchDatabase> source;
-    test::CliRunner cli;
 };
 
 TEST_F(BackupCommands, CopyDumpCopyToTheWorkstationAndRemove) {

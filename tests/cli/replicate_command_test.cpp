@@ -9,6 +9,7 @@
 #include "schema/catalogue.h"
 #include "support/cli_runner.h"
 #include "support/test_servers.h"
+#include "support/workstation_cli.h"
 
 namespace dravn {
 namespace {
@@ -17,28 +18,15 @@ using test::CliRun;
 using test::Has;
 using test::Lines;
 
-class ReplicateCommand : public ::testing::Test {
+class ReplicateCommand : public test::WorkstationCliTest {
   protected:
     void SetUp() override {
         DRAVN_REQUIRE_SERVERS();
-        source = std::make_unique<test::ScratchDatabase>(test::CompanyRoot(), "dvt_cli_repl");
+        MakeSource("dvt_cli_repl");
         SqlConnection& c = source->admin();
         c.executeScript(SchemaScript().text());
-        c.execute("SET time_zone='+00:00'");
         c.execute("INSERT INTO accounts (id, updated) VALUES (1, '2024-01-01'), (2, '2024-01-01')");
         c.execute("INSERT INTO document_blob (id, updated) VALUES (9, '2024-01-01')");
-        cli.env["DRAVN_LOCAL_PASSWORD"] = test::RootPassword();
-    }
-    void TearDown() override {
-        if (!source)
-            return;
-        SqlConnection local;
-        local.open(test::WorkstationRoot());
-        local.execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(source->name()));
-    }
-    CliRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--database", source->name()});
-        return cli.run(test::OnCompanyServer(std::move(args)));
     }
     // The line of one table in the output.
     static std::string LineOf(const CliRun& r, const std::string& table) {
@@ -47,9 +35,6 @@ class ReplicateCommand : public ::testing::Test {
                 return line;
         return {};
     }
-
-    std::unique_ptr<test::ScratchDatabase> source;
-    test::CliRunner cli;
 };
 
 TEST_F(ReplicateCommand, PrintsWhatItDidTableByTable) {
