@@ -66,7 +66,15 @@ std::string CreateAccountStatement(const SqlConnection& db, const std::string& u
 
 std::string GrantStatement(const SqlConnection& db, const std::string& database,
                            const std::string& username) {
-    return "GRANT DELETE, INSERT, SELECT, UPDATE ON " + QuoteIdentifier(database) + ".* TO " +
+    // In the database name of a GRANT "_" and "%" match any character; escaped, they match only
+    // themselves, so the rights reach no other database whose name merely fits the pattern.
+    std::string name;
+    for (char ch : database) {
+        if (ch == '_' || ch == '%' || ch == '\\')
+            name += '\\';
+        name += ch;
+    }
+    return "GRANT DELETE, INSERT, SELECT, UPDATE ON " + QuoteIdentifier(name) + ".* TO " +
            Account(db, username);
 }
 

@@ -88,7 +88,8 @@ bool SendPasswordHash(const std::string& serverVersion);
 std::string CreateAccountStatement(const SqlConnection& db, const std::string& username,
                                    const std::string& password);
 // GRANT DELETE, INSERT, SELECT, UPDATE ON `database`.* TO 'name'@'%': the data rights on the
-// company database only, never on the server's own schema.
+// company database only, never on the server's own schema; "_", "%" and "\" in the name are
+// escaped with "\", so that the name is no pattern that other databases fit.
 std::string GrantStatement(const SqlConnection& db, const std::string& database, const std::string& username);
 inline constexpr const char* kFlushPrivileges = "FLUSH PRIVILEGES";
 

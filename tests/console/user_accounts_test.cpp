@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/password_hash.h"
+#include "mysql/sql_text.h"
 #include "schema/catalogue.h"
 #include "session/support/session_fixture.h"
 
@@ -165,6 +168,24 @@ TEST_F(UserAccounts, FailingInsertStopsBeforeTheServerAccount) {
               "0");
 }
 
+// A database made by the test on the server, dropped at the end of the test.
+class DroppedAtEnd {
+  public:
+    DroppedAtEnd(SqlConnection& admin, std::string name) : admin_(admin), name_(std::move(name)) {
+        admin_.execute("CREATE DATABASE " + QuoteIdentifier(name_));
+    }
+    ~DroppedAtEnd() {
+        try {
+            admin_.execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(name_));
+        } catch (...) {
+        }
+    }
+
+  private:
+    SqlConnection& admin_;
+    std::string name_;
+};
+
 // Switches the server's general query log on, into the table mysql.general_log, for the life of
 // the object; the earlier settings come back at the end.
 class GeneralLog {
@@ -201,6 +222,15 @@ class GeneralLog {
 
 TEST_F(UserAccounts, ServerAccountGetsThePasswordHashAndRightsOnTheCompanyDatabaseOnly) {
     SqlConnection& admin = company->admin();
+    // In a GRANT's database name "_" and "%" match any character: a database whose name differs
+    // from the company's only there must stay out of the account's reach.
+    std::string lookalike = company->name();
+    std::replace(lookalike.begin(), lookalike.end(), '_', 'x');
+    DroppedAtEnd lookalikeDb(admin, lookalike);
+    admin.execute("CREATE TABLE " + QuoteIdentifier(lookalike) + ".t (id int)");
+    std::string pattern;
+    for (char ch : company->name())
+        pattern += ch == '_' ? std::string("\\_") : std::string(1, ch);
     NewUser user{"Ola O'Brien", "ola@x.no", "OB", test::UniqueName("o'b"), "Pa'ss\\wørd-8", true};
     serverUsers.push_back(user.username);
     const std::string thread = session().DatabaseConnection.queryValue("SELECT CONNECTION_ID()").value();
@@ -213,7 +243,7 @@ TEST_F(UserAccounts, ServerAccountGetsThePasswordHashAndRightsOnTheCompanyDataba
         EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
                   (std::vector<std::string>{
                       "CREATE USER " + account + " IDENTIFIED BY PASSWORD '" + hash + "'",
-                      "GRANT DELETE, INSERT, SELECT, UPDATE ON `" + company->name() + "`.* TO " + account,
+                      "GRANT DELETE, INSERT, SELECT, UPDATE ON `" + pattern + "`.* TO " + account,
                       "FLUSH PRIVILEGES"}));
         // The general log holds each statement as the server received it, which is also what its
         // process list shows while the statement runs: only the users row's INSERT has the password.
@@ -237,7 +267,7 @@ TEST_F(UserAccounts, ServerAccountGetsThePasswordHashAndRightsOnTheCompanyDataba
     asUser.execute("UPDATE users SET initials='X'");
     for (const std::string& refused :
          {std::string("SELECT COUNT(*) FROM mysql.user"), std::string("CREATE TABLE t (id int)"),
-          std::string("DROP TABLE users")})
+          std::string("DROP TABLE users"), "SELECT COUNT(*) FROM " + QuoteIdentifier(lookalike) + ".t"})
         EXPECT_THROW(asUser.execute(refused), SqlError) << refused;
 }
 
