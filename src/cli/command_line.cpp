@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "cli/command.h"
@@ -71,6 +73,10 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
         try {
             context.connection();
             code = command.run(context);
+            // Output that did not reach its file (a full disk) is no success.
+            if (!std::cout.flush() && code == kExitDone)
+                throw CommandExit{kExitFailed,
+                                  std::string("Kan ikkje skrive utdata: ") + std::strerror(errno)};
         } catch (...) {
             secrets = context.secrets();
             throw;

@@ -99,6 +99,12 @@ TEST_F(CliTest, DatabaseListWithAndWithoutSystemDatabases) {
     EXPECT_EQ(withoutOtherScratch(Lines(plain.out)), expected);
     EXPECT_TRUE(Has(plain.out, scratch.name() + "\n"));
     EXPECT_TRUE(plain.err.empty()) << plain.err;
+
+    // A list that cannot be written (a full disk) is no success.
+    cli.standardOutput = "/dev/full";
+    CliRun full = run({"databases"});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "dravn6sqladm: Kan ikkje skrive utdata: No space left on device\n");
 }
 
 TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {

@@ -82,7 +82,7 @@ pid_t CliRunner::start(const std::vector<std::string>& args) {
         // No terminal: a new session without a controlling terminal, input from /dev/null.
         ::setsid();
         int in = ::open("/dev/null", O_RDONLY);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int o = ::open(standardOutput.value_or(out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0);
         ::dup2(o, 1);

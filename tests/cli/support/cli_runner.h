@@ -36,6 +36,9 @@ class CliRunner {
 
     // Variables set for the child (nothing: the variable is unset).
     std::map<std::string, std::optional<std::string>> env;
+    // Where standard output goes instead of being captured (such as /dev/full); run without a
+    // terminal only.
+    std::optional<std::string> standardOutput;
 
     // Runs to the end without a terminal.
     CliRun run(const std::vector<std::string>& args);
