@@ -104,13 +104,23 @@ std::string DatedCopyOperation::summary() const {
 namespace {
 
 // " SELECT *", or where the table has invisible columns (which * leaves out) or generated ones
-// (which take no value) the columns that hold values, named on both sides.
+// (which take no value) the columns that hold values, named on both sides. A table whose columns
+// cannot be read (a crashed table) keeps " SELECT *": its copy then fails in the run, as its own
+// step, and the other tables are still copied.
 std::string CopiedColumns(SqlConnection& db, const TableEntry* table) {
     if (!table)
         return " SELECT *";
+    std::vector<TableColumn> columns;
+    try {
+        columns = ReadTableColumns(db, table->name);
+    } catch (const SqlError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        return " SELECT *";
+    }
     std::vector<std::string> names;
     bool allOfStar = true;
-    for (const TableColumn& column : ReadTableColumns(db, table->name)) {
+    for (const TableColumn& column : columns) {
         allOfStar = allOfStar && !column.generated && !column.invisible;
         if (!column.generated)
             names.push_back(column.name);

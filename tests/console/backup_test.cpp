@@ -98,7 +98,8 @@ TEST(DatedCopies, CopyTablesSkipViewsAndReplaceTheDaysEarlierCopyOnlyWhenTheNewO
 }
 
 // Columns that SELECT * leaves out (invisible ones) or that take no value (generated ones) are
-// copied as the table holds them.
+// copied as the table holds them. A table whose columns cannot be read fails in its own step,
+// after the tables before it are copied.
 TEST(DatedCopies, KeepInvisibleAndGeneratedColumns) {
     DRAVN_REQUIRE_SERVERS();
     ScratchDatabase db(CompanyRoot());
@@ -107,9 +108,15 @@ TEST(DatedCopies, KeepInvisibleAndGeneratedColumns) {
         "CREATE TABLE g (id INT PRIMARY KEY, a INT, hidden VARCHAR(10) INVISIBLE DEFAULT 'standard',"
         " v INT AS (a + 1) VIRTUAL, s INT AS (a * 2) PERSISTENT) ENGINE=MyISAM");
     c.execute("INSERT INTO g (id, a, hidden) VALUES (1, 1, 'løyndom'), (2, NULL, NULL)");
+    // A MERGE table whose underlying table is gone.
+    c.execute("CREATE TABLE part (id INT) ENGINE=MyISAM");
+    c.execute("CREATE TABLE broken (id INT) ENGINE=MRG_MyISAM UNION=(part)");
+    c.execute("DROP TABLE part");
 
-    const OperationResult result = RunToEnd(*PlanDatedCopies(c, db.options(), {"g"}, "20250305"));
-    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    const OperationResult result = RunToEnd(*PlanDatedCopies(c, db.options(), {"g", "broken"}, "20250305"));
+    ASSERT_TRUE(result.failed()) << OutcomeText(result);
+    EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen broken: ")) << result.error->what();
+    EXPECT_EQ(result.summary, "Kopierte tabellar: g");
     const std::string values =
         "SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(a, 'N'), IFNULL(hidden, 'N'),"
         " IFNULL(v, 'N'), IFNULL(s, 'N')) ORDER BY id) FROM ";
