@@ -101,6 +101,40 @@ std::string DatedCopyOperation::summary() const {
     return Finished("Kopierte tabellar: ", finished_, "Ingen tabellar vart kopierte.");
 }
 
+namespace {
+
+// " SELECT *", or where the table has invisible columns (which * leaves out) or generated ones
+// (which take no value) the columns that hold values, named on both sides. A table whose columns
+// cannot be read (a crashed table) keeps " SELECT *": its copy then fails in the run, as its own
+// step, and the other tables are still copied.
+std::string CopiedColumns(SqlConnection& db, const TableEntry* table) {
+    if (!table)
+        return " SELECT *";
+    std::vector<TableColumn> columns;
+    try {
+        columns = ReadTableColumns(db, table->name);
+    } catch (const SqlError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        return " SELECT *";
+    }
+    std::vector<std::string> names;
+    bool allOfStar = true;
+    for (const TableColumn& column : columns) {
+        allOfStar = allOfStar && !column.generated && !column.invisible;
+        if (!column.generated)
+            names.push_back(column.name);
+    }
+    if (allOfStar)
+        return " SELECT *";
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ",") + QuoteIdentifier(name);
+    return " (" + list + ") SELECT " + list;
+}
+
+}  // namespace
+
 std::unique_ptr<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const ConnectOptions& options,
                                                     const std::vector<std::string>& tables,
                                                     const std::string& compactDate) {
@@ -123,9 +157,10 @@ std::unique_ptr<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const Con
         if (!step.isView) {
             const std::string copy = QuoteIdentifier(step.copy);
             const std::string building = QuoteIdentifier(step.building);
-            step.statements = {"DROP TABLE IF EXISTS " + building,
-                               "CREATE TABLE " + building + " LIKE " + QuoteIdentifier(table),
-                               "INSERT " + building + " SELECT * FROM " + QuoteIdentifier(table)};
+            step.statements = {
+                "DROP TABLE IF EXISTS " + building,
+                "CREATE TABLE " + building + " LIKE " + QuoteIdentifier(table),
+                "INSERT " + building + CopiedColumns(db, entry) + " FROM " + QuoteIdentifier(table)};
             if (const TableEntry* earlier = find(step.copy)) {
                 // Today's earlier copy goes only once the new one is complete, in one rename.
                 const std::string old = QuoteIdentifier(step.copy + "_old");

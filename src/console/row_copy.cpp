@@ -28,8 +28,10 @@ std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& 
         const SqlRow& row = c.row();
         TableColumn column;
         column.name = row.at(0).value_or(std::string());
-        if (extra >= 0 && row[extra])
+        if (extra >= 0 && row[extra]) {
             column.generated = row[extra]->find("GENERATED") != std::string::npos;
+            column.invisible = row[extra]->find("INVISIBLE") != std::string::npos;
+        }
         if (type >= 0 && row[type])
             column.type = *row[type];
         // A collation's name begins with its character set's name.

@@ -25,6 +25,7 @@ std::vector<TableEntry> ListTables(SqlConnection& db);
 struct TableColumn {
     std::string name;
     bool generated = false;  // a virtual or stored generated column: computed, never written
+    bool invisible = false;  // left out of SELECT * (and of an INSERT without column names)
     std::string charset;     // the character set of a text column ("utf8mb3", "latin1"), else empty
     std::string type;        // the type as a column definition writes it ("varchar(50)", "int(11) unsigned")
     std::string collation;   // the collation of a text column ("utf8mb3_unicode_ci"), else empty

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -199,8 +200,17 @@ void AppendLiteral(std::string& out, const SqlColumn& column, const SqlValue& va
     AppendQuoted(out, v);
 }
 
+// Text for a comment line: a line break in a name would end the comment and make the rest of the
+// name a statement, so each becomes a space.
+std::string CommentText(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
+    return text;
+}
+
 std::string Header(const std::string& table, const std::string& database, const std::string& server) {
-    return "-- Dravn6SQLAdm: tabellen " + table + " frå databasen " + database + " (server " + server +
+    return "-- Dravn6SQLAdm: tabellen " + CommentText(table) + " frå databasen " + CommentText(database) +
+           " (server " + CommentText(server) +
            ")\n"
            "SET @dv6_character_set_client=@@character_set_client, "
            "@dv6_character_set_results=@@character_set_results, "

@@ -828,9 +828,12 @@ void SqlConnection::setCharacterSet(const std::string& name) {
 void SqlConnection::setSessionForRowCopy() {
     execute("SET time_zone='+00:00'");
     // Keep the server's SQL mode except the parts that refuse zero dates, and keep an id of 0 as 0
-    // instead of taking the next auto-increment value for it.
+    // instead of taking the next auto-increment value for it. Strict for every table: a value the
+    // target column cannot hold as it is fails the statement, also in a later row of a multi-row
+    // write into a table without transactions, where the server would otherwise cut it or replace
+    // it with a warning.
     std::string mode = queryValue("SELECT @@SESSION.sql_mode").value_or(std::string());
-    std::string kept = "NO_AUTO_VALUE_ON_ZERO";
+    std::string kept = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES";
     size_t start = 0;
     while (start <= mode.size()) {
         size_t end = mode.find(',', start);
@@ -838,7 +841,7 @@ void SqlConnection::setSessionForRowCopy() {
             end = mode.size();
         std::string part = mode.substr(start, end - start);
         if (!part.empty() && part != "NO_ZERO_DATE" && part != "NO_ZERO_IN_DATE" &&
-            part != "NO_AUTO_VALUE_ON_ZERO") {
+            part != "NO_AUTO_VALUE_ON_ZERO" && part != "STRICT_ALL_TABLES") {
             kept += ',';
             kept += part;
         }

@@ -198,7 +198,8 @@ class SqlConnection {
     // "binary" moves texts as the bytes their columns hold, with no conversion either way.
     void setCharacterSet(const std::string& name);
     // Session settings for moving rows between servers: time zone '+00:00' (TIMESTAMP values
-    // pass unchanged) and a SQL mode that accepts zero dates and keeps an id of 0.
+    // pass unchanged) and a SQL mode that accepts zero dates, keeps an id of 0 and refuses a value
+    // that a column cannot hold as it is (strict for every table).
     void setSessionForRowCopy();
 
     // The server's id of this connection (CONNECTION_ID()).

@@ -97,13 +97,42 @@ TEST(DatedCopies, CopyTablesSkipViewsAndReplaceTheDaysEarlierCopyOnlyWhenTheNewO
     EXPECT_EQ(test::Checksum(c, "orders_backup_dv6_20250305"), test::Checksum(c, "orders"));
 }
 
+// Columns that SELECT * leaves out (invisible ones) or that take no value (generated ones) are
+// copied as the table holds them. A table whose columns cannot be read fails in its own step,
+// after the tables before it are copied.
+TEST(DatedCopies, KeepInvisibleAndGeneratedColumns) {
+    DRAVN_REQUIRE_SERVERS();
+    ScratchDatabase db(CompanyRoot());
+    SqlConnection& c = db.admin();
+    c.execute(
+        "CREATE TABLE g (id INT PRIMARY KEY, a INT, hidden VARCHAR(10) INVISIBLE DEFAULT 'standard',"
+        " v INT AS (a + 1) VIRTUAL, s INT AS (a * 2) PERSISTENT) ENGINE=MyISAM");
+    c.execute("INSERT INTO g (id, a, hidden) VALUES (1, 1, 'løyndom'), (2, NULL, NULL)");
+    // A MERGE table whose underlying table is gone.
+    c.execute("CREATE TABLE part (id INT) ENGINE=MyISAM");
+    c.execute("CREATE TABLE broken (id INT) ENGINE=MRG_MyISAM UNION=(part)");
+    c.execute("DROP TABLE part");
+
+    const OperationResult result = RunToEnd(*PlanDatedCopies(c, db.options(), {"g", "broken"}, "20250305"));
+    ASSERT_TRUE(result.failed()) << OutcomeText(result);
+    EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen broken: ")) << result.error->what();
+    EXPECT_EQ(result.summary, "Kopierte tabellar: g");
+    const std::string values =
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(a, 'N'), IFNULL(hidden, 'N'),"
+        " IFNULL(v, 'N'), IFNULL(s, 'N')) ORDER BY id) FROM ";
+    EXPECT_EQ(c.queryValue(values + "g_backup_dv6_20250305"), "1|1|løyndom|2|2,2|N|N|N|N");
+}
+
 TEST(DatedCopies, ASecondCopyThatFailsKeepsTheDaysEarlierCopy) {
     DRAVN_REQUIRE_SERVERS();
     ScratchDatabase db(CompanyRoot());
     SqlConnection& c = db.admin();
-    // INSERT ... SELECT * into a copy of a table with a generated column fails.
-    c.execute("CREATE TABLE g (a INT, b INT AS (a + 1) VIRTUAL) ENGINE=MyISAM");
-    c.execute("INSERT INTO g (a) VALUES (1), (2)");
+    // A row that breaks the table's CHECK constraint (put in with the checks off) fails the INSERT
+    // into the copy.
+    c.execute("CREATE TABLE g (a INT, b INT, CHECK (b > a)) ENGINE=MyISAM");
+    c.execute("SET SESSION check_constraint_checks=0");
+    c.execute("INSERT INTO g VALUES (1, 2), (2, 1)");
+    c.execute("SET SESSION check_constraint_checks=1");
     c.execute("CREATE TABLE g_backup_dv6_20250305 (a INT, b INT)");
     c.execute("INSERT INTO g_backup_dv6_20250305 VALUES (1, 2)");
 

@@ -184,6 +184,44 @@ TEST_F(LocalCopy, AMissingDatabaseOrTableIsNamedAndCreatedFromTheSchemaWhenWante
     }
 }
 
+// A remote value that the local column cannot hold as it is ends the copy of that table with an
+// error and leaves the local table as it was, also when the value is in a later row of a batch
+// into a table without transactions (where the server would otherwise cut or replace it with a
+// warning).
+TEST_F(LocalCopy, AValueTheLocalColumnCannotHoldFailsTheCopy) {
+    const struct {
+        const char* name;
+        const char* remoteColumn;
+        const char* localColumn;
+        const char* secondValue;
+    } cases[] = {
+        {"too long", "VARCHAR(20)", "VARCHAR(3)", "'abcdef'"},
+        {"NULL into NOT NULL", "VARCHAR(20)", "VARCHAR(20) NOT NULL", "NULL"},
+        {"out of range", "INT", "TINYINT", "300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase source(CompanyRoot());
+        source.admin().execute(std::string("CREATE TABLE orders (id INT PRIMARY KEY, v ") + c.remoteColumn +
+                               ") ENGINE=MyISAM");
+        source.admin().execute(std::string("INSERT INTO orders VALUES (1, '1'), (2, ") + c.secondValue + ")");
+        LocalDatabase local(source.name());
+        local.admin().execute(std::string("CREATE TABLE orders (id INT PRIMARY KEY, v ") + c.localColumn +
+                              ") ENGINE=MyISAM");
+        local.admin().execute("INSERT INTO orders VALUES (7, '7')");
+
+        ui.localPasswordAnswers = {test::RootPassword()};
+        auto op = plan(source, {"orders"});
+        ASSERT_NE(op, nullptr);
+        const OperationResult result = run(*op);
+        ASSERT_TRUE(result.failed()) << OutcomeText(result);
+        EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen orders: "))
+            << result.error->what();
+        EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(id, '=', v) FROM orders"), "7=7");
+        EXPECT_EQ(local.tables(), (std::vector<std::string>{"orders"}));
+    }
+}
+
 // A copy that ends part-way through a table, because the company server's or the local server's
 // connection goes away or a stop is requested, leaves that local table as it was; the tables
 // before it stay copied. A later copy succeeds and leaves nothing of ours behind.

@@ -270,6 +270,44 @@ TEST_F(Replication, ANewRowClashingWithAnotherUniqueKeyEndsTheRunNamingTheRow) {
               "1A,20B");
 }
 
+// A remote value that the local column cannot hold as it is (too long, NULL for NOT NULL) ends the
+// run with an error, whether it comes in a new row or overwrites an older one, and never in a
+// later row of a statement where the server would cut or replace it with a warning.
+TEST_F(Replication, AValueTheLocalColumnCannotHoldEndsTheRun) {
+    const struct {
+        const char* name;
+        const char* localColumn;
+        const char* secondValue;
+        bool localRows;  // the local table has older rows of the ids (overwritten), else none (new)
+    } cases[] = {
+        {"too long, new rows", "VARCHAR(3)", "'abcdef'", false},
+        {"too long, overwritten rows", "VARCHAR(3)", "'abcdef'", true},
+        {"NULL into NOT NULL, overwritten rows", "VARCHAR(20) NOT NULL", "NULL", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase source(CompanyRoot());
+        source.admin().execute(
+            "CREATE TABLE orders (id INT PRIMARY KEY, v VARCHAR(20), updated TIMESTAMP NULL) ENGINE=MyISAM");
+        source.admin().execute(std::string("INSERT INTO orders VALUES (1, 'a', '2024-01-01'), (2, ") +
+                               c.secondValue + ", '2024-01-01')");
+        LocalDatabase local(source.name());
+        local.admin().execute(std::string("CREATE TABLE orders (id INT PRIMARY KEY, v ") + c.localColumn +
+                              ", updated TIMESTAMP NULL) ENGINE=MyISAM");
+        if (c.localRows)
+            local.admin().execute("INSERT INTO orders VALUES (1, 'x', '2023-01-01'), (2, 'y', '2023-01-01')");
+
+        auto op = tablesOnly(source, {"orders"});
+        ASSERT_NE(op, nullptr);
+        const OperationResult result = run(*op);
+        ASSERT_TRUE(result.failed()) << OutcomeText(result);
+        EXPECT_TRUE(std::string(result.error->what()).starts_with("Tabellen orders: "))
+            << result.error->what();
+        const SqlValue second = local.admin().queryValue("SELECT v FROM orders WHERE id=2");
+        EXPECT_EQ(second, c.localRows ? SqlValue("y") : std::nullopt);
+    }
+}
+
 // A stop during the write ends the run after a whole batch; what is written is right, and the next
 // run completes the table.
 TEST_F(Replication, AStopEndsTheRunBetweenBatches) {

@@ -126,6 +126,29 @@ TEST_F(TableDump, TableNamesNeverMakeAPathOutsideTheFolder) {
     EXPECT_EQ(files(), (std::vector<std::string>{"dumps/..@002fevil.sql", "dumps/a@002fb.sql"}));
 }
 
+// Names that need quoting, a line break among them, stay names in the file: the stock client
+// loads it back to the same table and runs nothing that a name spells.
+TEST_F(TableDump, NamesThatNeedQuotingLoadBackAsNames) {
+    ScratchDatabase source(CompanyRoot());
+    const std::string table = "order lines\nCREATE TABLE injected (id INT);\n-- `x` \\ ;";
+    const std::string column = "select `a`\n; 'b' \\";
+    source.admin().execute("CREATE TABLE " + QuoteIdentifier(table) + " (id INT PRIMARY KEY, " +
+                           QuoteIdentifier(column) + " VARCHAR(20))");
+    source.admin().execute("INSERT INTO " + QuoteIdentifier(table) + " VALUES (1, 'verdi'), (2, NULL)");
+
+    auto op = PlanDumpToFolder(source.options(), {table}, folder.string());
+    const OperationResult result = run(*op);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+
+    ScratchDatabase target(test::WorkstationRoot());
+    ASSERT_EQ(test::LoadWithClient(target.options(), target.name(), (folder / DumpFileName(table)).string()),
+              "");
+    const std::string values = "SELECT GROUP_CONCAT(id, '=', IFNULL(" + QuoteIdentifier(column) +
+                               ", 'N') ORDER BY id) FROM " + QuoteIdentifier(table);
+    EXPECT_EQ(target.admin().queryValue(values), "1=verdi,2=N");
+    EXPECT_EQ(target.admin().tableNames(), (std::vector<std::string>{table}));
+}
+
 TEST_F(TableDump, ACancelledFolderChoiceWritesNothing) {
     test::ScriptedInteraction ui;  // the folder chooser answers "" (cancelled)
     EXPECT_EQ(PlanDump(ui, CompanyRoot("x"), {"orders"}, folder.string()), nullptr);
