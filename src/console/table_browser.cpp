@@ -218,8 +218,14 @@ void TableBrowser::want(std::size_t position) {
     task.first = begin;
     task.rows = end - begin;
     if (plan_->paging == BrowserPaging::ByKey) {
-        const CachedRow* before = begin > 0 ? cache_.find(begin - 1) : nullptr;
-        if (begin == 0) {
+        // The chunk follows the nearest held row before it that sorts where it stands: rows out of
+        // key order just before it (inserted there, or with their key edited) are stepped over,
+        // lest the rows between their key and the key order's next be skipped.
+        std::size_t back = begin;
+        const CachedRow* before = nullptr;
+        while (back > 0 && (before = cache_.find(back - 1)) && !before->anchored)
+            --back;
+        if (back == 0) {
             task.start = LoadTask::Start::First;
         } else if (before && before->anchored) {
             task.start = LoadTask::Start::After;
@@ -571,7 +577,8 @@ PostOutcome TableBrowser::postUpdate() {
         return reportConflict(position, key, false);
     editRow_.reset();
     edits_.clear();
-    if (!reloadRow(position, newKey, editAnchored_) && listener_)
+    // A row whose key changed no longer sorts where it stands, so it anchors no chunk.
+    if (!reloadRow(position, newKey, editAnchored_ && newKey == key) && listener_)
         listener_->rowsChanged(position, position);
     return {PostResult::Written, {}};
 }

@@ -415,6 +415,57 @@ TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
     EXPECT_EQ(b->rowCount(), 2990u);
 }
 
+// A row that no longer sorts where it stands (its key edited, or a row the user inserted at the
+// end of the held rows) must not start the next chunk: every row of the table is still shown once.
+TEST_F(Browser, RowsOutOfKeyOrderDoNotSkipTheRowsAfterThem) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    TableBrowser::Options o;
+    o.firstChunkRows = 50;
+    o.minChunkRows = o.maxChunkRows = 50;
+    struct Case {
+        const char* what;
+        std::function<void(TableBrowser&)> change;
+        std::size_t moved;  // the position of the row out of key order
+    };
+    const Case cases[] = {
+        {"key of the last row read edited",
+         [](TableBrowser& b) {
+             b.setCell(49, 0, std::string("5000"));
+             EXPECT_EQ(b.post().result, PostResult::Written);
+         },
+         49},
+        {"row inserted after the last row read and written",
+         [](TableBrowser& b) {
+             b.insertRow(50);
+             b.setCell(50, 0, std::string("5000"));
+             EXPECT_EQ(b.post().result, PostResult::Written);
+         },
+         50},
+        {"row inserted after the last row read, not yet written", [](TableBrowser& b) { b.insertRow(50); },
+         50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("DELETE FROM big");
+        db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_200");
+        auto b = makeBrowser(o);
+        b->open({"big", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        c.change(*b);
+        // Rows 1..200 in key order around the moved row (the edited key 50 is gone).
+        std::vector<std::string> expected;
+        for (int id = 1; id <= 200; ++id) {
+            if (c.moved == 49 && id == 50)
+                continue;
+            expected.push_back(std::to_string(id));
+        }
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(c.moved), "moved");
+        for (std::size_t p = c.moved + 1; p < expected.size(); ++p)
+            ASSERT_EQ(valueAt(*b, p, 0), expected[p]) << "position " << p;
+        EXPECT_EQ(b->rowCount(), expected.size());
+    }
+}
+
 TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
     db().execute("CREATE TABLE pair (a INT NOT NULL, b VARCHAR(3) NOT NULL, v INT, PRIMARY KEY (a, b))");
     db().execute("INSERT INTO pair SELECT seq DIV 10, CHAR(65 + seq MOD 10), seq FROM seq_0_to_999");
