@@ -31,6 +31,9 @@ struct LoadTask {
     Kind kind = Kind::Chunk;
     // The opened query the task belongs to; results of an older one are dropped.
     std::uint64_t generation = 0;
+    // The browser's count of rows inserted or removed in the grid when the chunk was asked for: a
+    // chunk asked for before such a change would land on positions that have moved.
+    std::uint64_t layout = 0;
     std::shared_ptr<const BrowserPlan> plan;
     std::size_t first = 0;  // position of the chunk's first row
     std::size_t rows = 0;   // rows wanted

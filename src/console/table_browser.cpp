@@ -214,6 +214,7 @@ void TableBrowser::want(std::size_t position) {
     LoadTask task;
     task.kind = LoadTask::Kind::Chunk;
     task.generation = generation_;
+    task.layout = layout_;
     task.plan = plan_;
     task.first = begin;
     task.rows = end - begin;
@@ -271,6 +272,14 @@ void TableBrowser::setRowCount(std::size_t count) {
 void TableBrowser::apply(LoadResult& result) {
     if (result.task.generation != generation_ || !plan_)
         return;
+    if (result.task.kind == LoadTask::Kind::Chunk && result.task.layout != layout_) {
+        // Rows were inserted or removed in the grid since the chunk was asked for, so its
+        // positions have moved: it is dropped, and the grid asks again for what it still lacks.
+        std::size_t first = result.task.first;
+        if (first < rowCount_ && listener_)
+            listener_->rowsChanged(first, std::min(first + result.task.rows, rowCount_) - 1);
+        return;
+    }
     if (result.task.kind == LoadTask::Kind::Chunk && result.task.first == wantedBegin_)
         wantedBegin_ = wantedEnd_ = 0;
     if (result.error) {
@@ -488,6 +497,7 @@ PostOutcome TableBrowser::insertRow(std::size_t position) {
     CachedRow empty{SqlRow(plan_->columns.size()), false};
     cache_.insert(position, empty);
     ++rowCount_;
+    movedRows();
     editRow_ = position;
     editOriginal_ = empty.values;
     editAnchored_ = false;
@@ -512,6 +522,12 @@ void TableBrowser::cancel() {
         listener_->rowsChanged(position, position);
 }
 
+void TableBrowser::movedRows() {
+    // A chunk on its way was asked for by the old positions (apply drops it); it is asked again.
+    ++layout_;
+    wantedBegin_ = wantedEnd_ = 0;
+}
+
 void TableBrowser::dropRow(std::size_t position) {
     if (editRow_ == position) {
         editRow_.reset();
@@ -524,6 +540,7 @@ void TableBrowser::dropRow(std::size_t position) {
         listener_->beginRemoveRows(position, position);
     cache_.erase(position);
     --rowCount_;
+    movedRows();
     if (listener_)
         listener_->endRemoveRows();
 }

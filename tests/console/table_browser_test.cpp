@@ -466,6 +466,40 @@ TEST_F(Browser, RowsOutOfKeyOrderDoNotSkipTheRowsAfterThem) {
     }
 }
 
+// Rows removed or inserted in the grid while a chunk is on its way move the positions it was
+// asked for: it must not land one row off, showing a row twice and losing another.
+TEST_F(Browser, ChunkOnItsWayWhileRowsComeAndGo) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    TableBrowser::Options o;
+    o.firstChunkRows = 50;
+    o.minChunkRows = o.maxChunkRows = 50;
+    for (bool removing : {true, false}) {
+        SCOPED_TRACE(removing ? "row removed" : "row inserted");
+        db().execute("DELETE FROM big");
+        db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_200");
+        auto b = makeBrowser(o);
+        b->open({"big", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        EXPECT_FALSE(b->cell(60, 0).loaded);  // asks for the chunk after the rows held
+        std::vector<std::string> expected;
+        for (int id = 1; id <= 200; ++id)
+            expected.push_back(std::to_string(id));
+        if (removing) {
+            ui.yesNoAnswers = {true};
+            ASSERT_TRUE(b->deleteRow(10, ui));
+            expected.erase(expected.begin() + 10);
+        } else {
+            b->insertRow(10);
+            b->cancel();  // the grid's rows move down and back up again
+            b->insertRow(10);
+            expected.insert(expected.begin() + 10, "");
+        }
+        ASSERT_EQ(b->rowCount(), expected.size());
+        for (std::size_t p = 11; p < expected.size(); ++p)
+            ASSERT_EQ(valueAt(*b, p, 0), expected[p]) << "position " << p;
+    }
+}
+
 TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
     db().execute("CREATE TABLE pair (a INT NOT NULL, b VARCHAR(3) NOT NULL, v INT, PRIMARY KEY (a, b))");
     db().execute("INSERT INTO pair SELECT seq DIV 10, CHAR(65 + seq MOD 10), seq FROM seq_0_to_999");
