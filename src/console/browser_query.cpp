@@ -124,8 +124,11 @@ std::string ComparisonLiteral(const SqlConnection& c, const SqlColumn& column, c
         // (which the server widens to a double) it must be the float's exact double value.
         float f = 0;
         auto r = std::from_chars(value->data(), value->data() + value->size(), f);
-        if (r.ec == std::errc() && r.ptr == value->data() + value->size())
-            return FormatDouble(static_cast<double>(f)) + "e0";
+        if (r.ec == std::errc() && r.ptr == value->data() + value->size()) {
+            // With an exponent, so that the server reads a DOUBLE (a tiny or huge one has its own).
+            std::string exact = FormatDouble(static_cast<double>(f));
+            return exact.find_first_of("eE") == std::string::npos ? exact + "e0" : exact;
+        }
     }
     if (value && column.kind == SqlKind::Decimal && IsDecimalNumber(*value))
         return *value;  // a decimal literal compares as a decimal, a quoted text as a double

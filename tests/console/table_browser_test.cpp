@@ -500,6 +500,59 @@ TEST_F(Browser, ChunkOnItsWayWhileRowsComeAndGo) {
     }
 }
 
+// Keys of every kind page in order, and every row is edited and deleted by its key and values as
+// read (a DELETE compares each column): the SQL compares them exactly, in a strict sql_mode too.
+TEST_F(Browser, KeysAndValuesOfEveryKindAreFoundAgain) {
+    struct Case {
+        const char* key;
+        const char* rows;  // (key, x) for a one-column key
+    };
+    const Case cases[] = {
+        {"k FLOAT NOT NULL PRIMARY KEY",
+         "(0.1, 1e-30), (-0.3, 3.4e38), (1e-30, 0.1), (3.4e38, NULL), (1.5, -1e-38)"},
+        {"k VARBINARY(4) NOT NULL PRIMARY KEY", "('a', 0), ('A', 1), ('a ', 2), (x'00', 3), ('', 4)"},
+        {"k BIGINT UNSIGNED NOT NULL PRIMARY KEY",
+         "(18446744073709551615, 1), (18446744073709551614, 2), (9223372036854775808, 3), (0, 4)"},
+        {"k VARCHAR(4) NOT NULL, k2 INT NOT NULL, PRIMARY KEY (k, k2)",
+         "('a', 1), ('A', 2), ('b', -1), ('å', 3)"},
+    };
+    TableBrowser::Options o;
+    o.firstChunkRows = 2;
+    o.minChunkRows = o.maxChunkRows = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const bool bit = std::string(c.key).starts_with("k BIT");
+        const bool pair = std::string(c.key).find("k2") != std::string::npos;
+        db().execute("DROP TABLE IF EXISTS kinds");
+        db().execute(std::string("CREATE TABLE kinds (") + c.key + ", x " +
+                     (bit    ? "BIT(1)"
+                      : pair ? "INT"
+                             : "FLOAT") +
+                     ", v INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
+        db().execute(std::string("INSERT INTO kinds (k, ") + (pair ? "k2" : "x") + ") VALUES " + c.rows);
+        const std::size_t rows = std::stoul(*serverValue("SELECT COUNT(*) FROM kinds"));
+        auto b = makeBrowser(o);
+        b->open({"kinds", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        ASSERT_EQ(b->rowCount(), rows);
+        const std::size_t v = column(*b, "v");
+        for (std::size_t p = 0; p < rows; ++p) {
+            ASSERT_EQ(valueAt(*b, p, v), "0") << "position " << p;  // each row once, none left out
+            b->setCell(p, v, std::to_string(p + 1));
+            PostOutcome outcome = b->post();
+            ASSERT_EQ(outcome.result, PostResult::Written) << outcome.message << statements.back();
+        }
+        EXPECT_EQ(serverValue("SELECT COUNT(DISTINCT v) FROM kinds WHERE v > 0"), std::to_string(rows));
+        while (b->rowCount() > 0) {
+            ui.yesNoAnswers = {true};
+            PostOutcome outcome;
+            b->deleteRow(0, ui, &outcome);
+            ASSERT_EQ(outcome.result, PostResult::Written) << outcome.message << statements.back();
+        }
+        EXPECT_EQ(serverValue("SELECT COUNT(*) FROM kinds"), "0");
+    }
+}
+
 TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
     db().execute("CREATE TABLE pair (a INT NOT NULL, b VARCHAR(3) NOT NULL, v INT, PRIMARY KEY (a, b))");
     db().execute("INSERT INTO pair SELECT seq DIV 10, CHAR(65 + seq MOD 10), seq FROM seq_0_to_999");
