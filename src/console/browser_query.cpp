@@ -1,6 +1,7 @@
 #include "console/browser_query.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "foundation/text_date.h"
 #include "mysql/sql_text.h"
@@ -129,6 +130,14 @@ std::string ComparisonLiteral(const SqlConnection& c, const SqlColumn& column, c
             std::string exact = FormatDouble(static_cast<double>(f));
             return exact.find_first_of("eE") == std::string::npos ? exact + "e0" : exact;
         }
+    }
+    if (value && column.kind == SqlKind::Bit && value->size() <= 8) {
+        // A BIT compared with a hex literal is compared with that text read as a number (X'01' as
+        // 0, with a warning that a strict sql_mode makes an error): the number of the bits instead.
+        std::uint64_t bits = 0;
+        for (unsigned char byte : *value)
+            bits = (bits << 8) | byte;
+        return std::to_string(bits);
     }
     if (value && column.kind == SqlKind::Decimal && IsDecimalNumber(*value))
         return *value;  // a decimal literal compares as a decimal, a quoted text as a double

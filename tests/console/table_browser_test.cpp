@@ -515,6 +515,7 @@ TEST_F(Browser, KeysAndValuesOfEveryKindAreFoundAgain) {
          "(18446744073709551615, 1), (18446744073709551614, 2), (9223372036854775808, 3), (0, 4)"},
         {"k VARCHAR(4) NOT NULL, k2 INT NOT NULL, PRIMARY KEY (k, k2)",
          "('a', 1), ('A', 2), ('b', -1), ('å', 3)"},
+        {"k BIT(8) NOT NULL PRIMARY KEY", "(0, 0), (1, 1), (2, 1), (255, NULL)"},
     };
     TableBrowser::Options o;
     o.firstChunkRows = 2;
