@@ -219,6 +219,15 @@ std::string BrowserPlan::offsetSql(std::size_t offset, std::size_t limit) const 
 }
 
 std::string BrowserPlan::countSql() const {
+    if (countSelect && !columns.empty()) {
+        // Named by a list of its own: a derived table refuses a SELECT that repeats a column name
+        // (a join, a list naming a column twice), a common table expression with names does not.
+        std::string names;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            names += (i ? ",c" : "c") + std::to_string(i + 1);
+        return "WITH dravn_rows (" + names + ") AS (SELECT " + selectList + " FROM " + from +
+               Filtered(*this) + ") SELECT COUNT(*) FROM dravn_rows";
+    }
     if (countSelect)
         return "SELECT COUNT(*) FROM (SELECT " + selectList + " FROM " + from + Filtered(*this) +
                ") AS dravn_rows";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 
 #include "console/browser_loader.h"
 #include "support/scripted_interaction.h"
@@ -571,6 +572,29 @@ TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
         // Every row once, in order, whichever way the chunks were started.
         for (std::size_t p = 0; p < rows; ++p)
             ASSERT_EQ(valueAt(*b, p, 0), std::to_string(p)) << "position " << p;
+    }
+}
+
+// A SELECT in the server's order is counted as it is, also when it names a column twice (a join
+// of a table with itself, a list that repeats a name): the grid gets every row, not the first chunk.
+TEST_F(Browser, ServerOrderCountsSelectsThatRepeatAName) {
+    db().execute("CREATE TABLE loose (a INT, b VARCHAR(5)) ENGINE=MyISAM");
+    db().execute("INSERT INTO loose SELECT seq, CONCAT('r', seq) FROM seq_1_to_7");
+    TableBrowser::Options o;
+    o.firstChunkRows = 3;
+    o.minChunkRows = o.maxChunkRows = 3;
+    for (BrowserQuery q :
+         {BrowserQuery{"loose", "a,b,a", ""}, BrowserQuery{"loose x JOIN loose y USING (b)", "*", ""},
+          BrowserQuery{"loose x JOIN loose y ON x.a = y.a", "x.a, y.a", "x.a > 0"}}) {
+        SCOPED_TRACE(BrowserSelectText(q));
+        auto b = makeBrowser(o);
+        b->open(q);
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        ASSERT_EQ(b->rowCount(), 7u);
+        std::set<std::string> seen;
+        for (std::size_t p = 0; p < 7; ++p)
+            seen.insert(*valueAt(*b, p, 0));
+        EXPECT_EQ(seen.size(), 7u);
     }
 }
 
