@@ -164,11 +164,47 @@ namespace {
 
 // Condition for the rows after the key in key order (from the key on, with inclusive):
 // (a > x OR (a = x AND b > y)) for a key of two columns.
+// The literal a key value is compared with in key order: an ENUM or SET member by its number,
+// anything else as it compares exactly.
+std::string KeyOrderLiteral(const SqlConnection& c, const BrowserColumn& column, const SqlValue& value) {
+    if (value && !column.members.empty()) {
+        auto number = [&](std::string_view member) -> std::optional<std::uint64_t> {
+            for (std::size_t i = 0; i < column.members.size(); ++i) {
+                if (column.members[i] == member)
+                    return column.isSet ? std::uint64_t{1} << (i % 64) : i + 1;
+            }
+            return std::nullopt;
+        };
+        std::uint64_t total = 0;
+        bool known = true;
+        if (!column.isSet) {
+            // The empty text of an invalid ENUM value is number 0.
+            std::optional<std::uint64_t> n =
+                value->empty() ? std::optional<std::uint64_t>(0) : number(*value);
+            known = n.has_value();
+            total = n.value_or(0);
+        } else {
+            std::size_t start = 0;
+            while (known && start < value->size()) {
+                std::size_t comma = std::min(value->find(',', start), value->size());
+                std::optional<std::uint64_t> n =
+                    number(std::string_view(*value).substr(start, comma - start));
+                known = n.has_value();
+                total |= n.value_or(0);
+                start = comma + 1;
+            }
+        }
+        if (known)
+            return std::to_string(total);
+    }
+    return ComparisonLiteral(c, column.column, value);
+}
+
 std::string KeysetCondition(const SqlConnection& c, const BrowserPlan& plan, const SqlRow& key,
                             bool inclusive, std::size_t from = 0) {
     const BrowserColumn& column = plan.columns[plan.keyColumns[from]];
     std::string name = QuoteIdentifier(column.name);
-    std::string value = ComparisonLiteral(c, column.column, key[from]);
+    std::string value = KeyOrderLiteral(c, column, key[from]);
     bool last = from + 1 == plan.keyColumns.size();
     if (last)
         return name + (inclusive ? ">=" : ">") + value;
@@ -270,6 +306,33 @@ struct TableColumn {
     std::string name;
     std::string type;  // as SHOW COLUMNS gives it, such as "mediumblob" or "int(11)"
 };
+
+// The members of an ENUM or SET type as SHOW COLUMNS gives it ("enum('a','it''s')"); nothing for
+// another type. isSet tells which.
+std::vector<std::string> TypeMembers(const std::string& type, bool& isSet) {
+    std::string t = Lower(type);
+    isSet = t.starts_with("set(");
+    if (!isSet && !t.starts_with("enum("))
+        return {};
+    std::vector<std::string> members;
+    std::size_t i = type.find('(') + 1;
+    while (i < type.size() && type[i] == '\'') {
+        std::string member;
+        for (++i; i < type.size(); ++i) {
+            if (type[i] == '\'' && i + 1 < type.size() && type[i + 1] == '\'') {
+                member += '\'';
+                ++i;
+            } else if (type[i] == '\'') {
+                break;
+            } else {
+                member += type[i];
+            }
+        }
+        members.push_back(std::move(member));
+        i += 2;  // the closing quote and the comma (or the parenthesis)
+    }
+    return members;
+}
 
 // Blobs large enough to be worth reading only on demand; a TINYBLOB (at most 255 bytes) is read
 // with the row.
@@ -408,6 +471,11 @@ BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
                 at = indexOf(key);
             }
             plan.keyColumns.push_back(static_cast<std::size_t>(at));
+            for (const TableColumn& column : tableColumns) {
+                if (column.name == key)
+                    plan.columns[static_cast<std::size_t>(at)].members =
+                        TypeMembers(column.type, plan.columns[static_cast<std::size_t>(at)].isSet);
+            }
             // A key is compared by its value, so a blob in the key is read whole.
             plan.columns[static_cast<std::size_t>(at)].sizeOnly = false;
         }

@@ -106,7 +106,7 @@ void TableBrowser::load(const BrowserQuery& query) {
     if (plan.columns.empty()) {
         // A column list as typed: the columns are what the server returns.
         for (const SqlColumn& column : read)
-            plan.columns.push_back({column.name, column, false});
+            plan.columns.push_back({column.name, column, false, {}, false});
         plan.shownColumns = plan.columns.size();
     } else {
         for (std::size_t i = 0; i < plan.columns.size() && i < read.size(); ++i) {

@@ -517,6 +517,8 @@ TEST_F(Browser, KeysAndValuesOfEveryKindAreFoundAgain) {
         {"k VARCHAR(4) NOT NULL, k2 INT NOT NULL, PRIMARY KEY (k, k2)",
          "('a', 1), ('A', 2), ('b', -1), ('å', 3)"},
         {"k BIT(8) NOT NULL PRIMARY KEY", "(0, 0), (1, 1), (2, 1), (255, NULL)"},
+        {"k ENUM('z', 'a', 'm') NOT NULL PRIMARY KEY", "('a', 0), ('m', 1), ('z', NULL)"},
+        {"k SET('z', 'a', 'm') NOT NULL PRIMARY KEY", "('a', 0), ('z,m', 1), ('z', NULL), ('', 2)"},
     };
     TableBrowser::Options o;
     o.firstChunkRows = 2;
