@@ -77,6 +77,10 @@ class BrowserLoader {
     void run();
     LoadResult perform(const LoadTask& task);
     LoadResult performOnce(const LoadTask& task);
+    // Raises the server's "interrupted" error when the task belongs to an older query or the
+    // loader stops: checked before each statement, so a task superseded while its connection opens
+    // or between its statements is not read (a KILL QUERY then would find nothing to interrupt).
+    void checkCurrent(const LoadTask& task) const;
 
     ConnectOptions options_;
     std::function<void(LoadResult)> deliver_;

@@ -1,7 +1,9 @@
 #include "console/table_browser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "console/browser_loader.h"
 #include "foundation/settings_file.h"
@@ -44,12 +46,18 @@ TableBrowser::TableBrowser(Options options, Post post, BrowserListener* listener
 TableBrowser::~TableBrowser() {
     alive_.reset();
     if (loader_) {
-        std::uint64_t running = loader_->supersede(std::numeric_limits<std::uint64_t>::max());
-        if (running && connection_.isOpen()) {
+        // The loader's statement is interrupted, again should it have been sent just after the
+        // kill, until the loader lets go of it: the join below then does not wait for a long count.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::uint64_t running = loader_->supersede(std::numeric_limits<std::uint64_t>::max());
+            if (!running || !connection_.isOpen())
+                break;
             try {
                 connection_.execute("KILL QUERY " + std::to_string(running));
             } catch (const SqlError&) {
+                break;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         loader_.reset();
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "console/browser_loader.h"
 #include "support/scripted_interaction.h"
@@ -370,6 +371,24 @@ TEST_F(Browser, DroppedConnectionsAreOpenedAfresh) {
     EXPECT_THROW(b->post(), SqlError);
     EXPECT_EQ(b->post().result, PostResult::Written);
     EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=1"), "again");
+}
+
+// Closing the browser while its loader starts on a slow count (its connection still opening, or
+// its statement not yet sent) interrupts the count instead of waiting for it to end.
+TEST_F(Browser, ClosingInterruptsTheLoaderAtOnce) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY) ENGINE=MyISAM");
+    db().execute("INSERT INTO big SELECT seq FROM seq_1_to_3000");
+    TableBrowser::Options o;
+    o.firstChunkRows = 10;
+    for (int pause : {0, 20, 50, 100, 200, 300, 500, 800, 1000, 2000}) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            auto b = makeBrowser(o);
+            b->open({"big", "*", "SLEEP(0.002) = 0"});  // counting takes six seconds
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "pause " << pause;
+    }
 }
 
 TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
