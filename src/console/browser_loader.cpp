@@ -92,6 +92,12 @@ LoadResult BrowserLoader::perform(const LoadTask& task) {
     return result;
 }
 
+void BrowserLoader::checkCurrent(const LoadTask& task) const {
+    std::lock_guard lock(mutex_);
+    if (stop_ || task.generation < latestGeneration_)
+        throw SqlError(kQueryInterrupted, "70100", "Query execution was interrupted");
+}
+
 LoadResult BrowserLoader::performOnce(const LoadTask& task) {
     LoadResult result;
     result.task = task;
@@ -102,6 +108,7 @@ LoadResult BrowserLoader::performOnce(const LoadTask& task) {
             connectionId_ = id ? std::stoull(*id) : 0;
         }
         const BrowserPlan& plan = *task.plan;
+        checkCurrent(task);
         if (task.kind == LoadTask::Kind::Count) {
             SqlValue count = connection_.queryValue(plan.countSql());
             result.count = count ? std::stoull(*count) : 0;
@@ -125,6 +132,7 @@ LoadResult BrowserLoader::performOnce(const LoadTask& task) {
             SqlRow key = at.row();
             at.close();
             sql = plan.chunkSql(connection_, &key, true, task.rows);
+            checkCurrent(task);
         }
         SqlCursor cursor = connection_.query(sql);
         result.rows.reserve(task.rows);

@@ -31,6 +31,9 @@ struct LoadTask {
     Kind kind = Kind::Chunk;
     // The opened query the task belongs to; results of an older one are dropped.
     std::uint64_t generation = 0;
+    // The browser's count of rows inserted or removed in the grid when the chunk was asked for: a
+    // chunk asked for before such a change would land on positions that have moved.
+    std::uint64_t layout = 0;
     std::shared_ptr<const BrowserPlan> plan;
     std::size_t first = 0;  // position of the chunk's first row
     std::size_t rows = 0;   // rows wanted
@@ -74,6 +77,10 @@ class BrowserLoader {
     void run();
     LoadResult perform(const LoadTask& task);
     LoadResult performOnce(const LoadTask& task);
+    // Raises the server's "interrupted" error when the task belongs to an older query or the
+    // loader stops: checked before each statement, so a task superseded while its connection opens
+    // or between its statements is not read (a KILL QUERY then would find nothing to interrupt).
+    void checkCurrent(const LoadTask& task) const;
 
     ConnectOptions options_;
     std::function<void(LoadResult)> deliver_;

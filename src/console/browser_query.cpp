@@ -1,6 +1,7 @@
 #include "console/browser_query.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "foundation/text_date.h"
 #include "mysql/sql_text.h"
@@ -124,8 +125,19 @@ std::string ComparisonLiteral(const SqlConnection& c, const SqlColumn& column, c
         // (which the server widens to a double) it must be the float's exact double value.
         float f = 0;
         auto r = std::from_chars(value->data(), value->data() + value->size(), f);
-        if (r.ec == std::errc() && r.ptr == value->data() + value->size())
-            return FormatDouble(static_cast<double>(f)) + "e0";
+        if (r.ec == std::errc() && r.ptr == value->data() + value->size()) {
+            // With an exponent, so that the server reads a DOUBLE (a tiny or huge one has its own).
+            std::string exact = FormatDouble(static_cast<double>(f));
+            return exact.find_first_of("eE") == std::string::npos ? exact + "e0" : exact;
+        }
+    }
+    if (value && column.kind == SqlKind::Bit && value->size() <= 8) {
+        // A BIT compared with a hex literal is compared with that text read as a number (X'01' as
+        // 0, with a warning that a strict sql_mode makes an error): the number of the bits instead.
+        std::uint64_t bits = 0;
+        for (unsigned char byte : *value)
+            bits = (bits << 8) | byte;
+        return std::to_string(bits);
     }
     if (value && column.kind == SqlKind::Decimal && IsDecimalNumber(*value))
         return *value;  // a decimal literal compares as a decimal, a quoted text as a double
@@ -152,11 +164,47 @@ namespace {
 
 // Condition for the rows after the key in key order (from the key on, with inclusive):
 // (a > x OR (a = x AND b > y)) for a key of two columns.
+// The literal a key value is compared with in key order: an ENUM or SET member by its number,
+// anything else as it compares exactly.
+std::string KeyOrderLiteral(const SqlConnection& c, const BrowserColumn& column, const SqlValue& value) {
+    if (value && !column.members.empty()) {
+        auto number = [&](std::string_view member) -> std::optional<std::uint64_t> {
+            for (std::size_t i = 0; i < column.members.size(); ++i) {
+                if (column.members[i] == member)
+                    return column.isSet ? std::uint64_t{1} << (i % 64) : i + 1;
+            }
+            return std::nullopt;
+        };
+        std::uint64_t total = 0;
+        bool known = true;
+        if (!column.isSet) {
+            // The empty text of an invalid ENUM value is number 0.
+            std::optional<std::uint64_t> n =
+                value->empty() ? std::optional<std::uint64_t>(0) : number(*value);
+            known = n.has_value();
+            total = n.value_or(0);
+        } else {
+            std::size_t start = 0;
+            while (known && start < value->size()) {
+                std::size_t comma = std::min(value->find(',', start), value->size());
+                std::optional<std::uint64_t> n =
+                    number(std::string_view(*value).substr(start, comma - start));
+                known = n.has_value();
+                total |= n.value_or(0);
+                start = comma + 1;
+            }
+        }
+        if (known)
+            return std::to_string(total);
+    }
+    return ComparisonLiteral(c, column.column, value);
+}
+
 std::string KeysetCondition(const SqlConnection& c, const BrowserPlan& plan, const SqlRow& key,
                             bool inclusive, std::size_t from = 0) {
     const BrowserColumn& column = plan.columns[plan.keyColumns[from]];
     std::string name = QuoteIdentifier(column.name);
-    std::string value = ComparisonLiteral(c, column.column, key[from]);
+    std::string value = KeyOrderLiteral(c, column, key[from]);
     bool last = from + 1 == plan.keyColumns.size();
     if (last)
         return name + (inclusive ? ">=" : ">") + value;
@@ -207,6 +255,15 @@ std::string BrowserPlan::offsetSql(std::size_t offset, std::size_t limit) const 
 }
 
 std::string BrowserPlan::countSql() const {
+    if (countSelect && !columns.empty()) {
+        // Named by a list of its own: a derived table refuses a SELECT that repeats a column name
+        // (a join, a list naming a column twice), a common table expression with names does not.
+        std::string names;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            names += (i ? ",c" : "c") + std::to_string(i + 1);
+        return "WITH dravn_rows (" + names + ") AS (SELECT " + selectList + " FROM " + from +
+               Filtered(*this) + ") SELECT COUNT(*) FROM dravn_rows";
+    }
     if (countSelect)
         return "SELECT COUNT(*) FROM (SELECT " + selectList + " FROM " + from + Filtered(*this) +
                ") AS dravn_rows";
@@ -249,6 +306,33 @@ struct TableColumn {
     std::string name;
     std::string type;  // as SHOW COLUMNS gives it, such as "mediumblob" or "int(11)"
 };
+
+// The members of an ENUM or SET type as SHOW COLUMNS gives it ("enum('a','it''s')"); nothing for
+// another type. isSet tells which.
+std::vector<std::string> TypeMembers(const std::string& type, bool& isSet) {
+    std::string t = Lower(type);
+    isSet = t.starts_with("set(");
+    if (!isSet && !t.starts_with("enum("))
+        return {};
+    std::vector<std::string> members;
+    std::size_t i = type.find('(') + 1;
+    while (i < type.size() && type[i] == '\'') {
+        std::string member;
+        for (++i; i < type.size(); ++i) {
+            if (type[i] == '\'' && i + 1 < type.size() && type[i + 1] == '\'') {
+                member += '\'';
+                ++i;
+            } else if (type[i] == '\'') {
+                break;
+            } else {
+                member += type[i];
+            }
+        }
+        members.push_back(std::move(member));
+        i += 2;  // the closing quote and the comma (or the parenthesis)
+    }
+    return members;
+}
 
 // Blobs large enough to be worth reading only on demand; a TINYBLOB (at most 255 bytes) is read
 // with the row.
@@ -387,6 +471,11 @@ BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
                 at = indexOf(key);
             }
             plan.keyColumns.push_back(static_cast<std::size_t>(at));
+            for (const TableColumn& column : tableColumns) {
+                if (column.name == key)
+                    plan.columns[static_cast<std::size_t>(at)].members =
+                        TypeMembers(column.type, plan.columns[static_cast<std::size_t>(at)].isSet);
+            }
             // A key is compared by its value, so a blob in the key is read whole.
             plan.columns[static_cast<std::size_t>(at)].sizeOnly = false;
         }

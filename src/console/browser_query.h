@@ -100,6 +100,10 @@ struct BrowserColumn {
     SqlColumn column;
     // A blob: the grid reads only its size (OCTET_LENGTH); the contents are read on demand.
     bool sizeOnly = false;
+    // The members of an ENUM or SET key column, in the order of their numbers, which is the order
+    // the key sorts by (a comparison with a member's text compares texts).
+    std::vector<std::string> members;
+    bool isSet = false;
 };
 
 // Everything the chunk queries of one opened query need; built once when the query opens and

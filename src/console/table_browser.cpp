@@ -1,7 +1,9 @@
 #include "console/table_browser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "console/browser_loader.h"
 #include "foundation/settings_file.h"
@@ -44,12 +46,18 @@ TableBrowser::TableBrowser(Options options, Post post, BrowserListener* listener
 TableBrowser::~TableBrowser() {
     alive_.reset();
     if (loader_) {
-        std::uint64_t running = loader_->supersede(std::numeric_limits<std::uint64_t>::max());
-        if (running && connection_.isOpen()) {
+        // The loader's statement is interrupted, again should it have been sent just after the
+        // kill, until the loader lets go of it: the join below then does not wait for a long count.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::uint64_t running = loader_->supersede(std::numeric_limits<std::uint64_t>::max());
+            if (!running || !connection_.isOpen())
+                break;
             try {
                 connection_.execute("KILL QUERY " + std::to_string(running));
             } catch (const SqlError&) {
+                break;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         loader_.reset();
     }
@@ -106,7 +114,7 @@ void TableBrowser::load(const BrowserQuery& query) {
     if (plan.columns.empty()) {
         // A column list as typed: the columns are what the server returns.
         for (const SqlColumn& column : read)
-            plan.columns.push_back({column.name, column, false});
+            plan.columns.push_back({column.name, column, false, {}, false});
         plan.shownColumns = plan.columns.size();
     } else {
         for (std::size_t i = 0; i < plan.columns.size() && i < read.size(); ++i) {
@@ -214,12 +222,19 @@ void TableBrowser::want(std::size_t position) {
     LoadTask task;
     task.kind = LoadTask::Kind::Chunk;
     task.generation = generation_;
+    task.layout = layout_;
     task.plan = plan_;
     task.first = begin;
     task.rows = end - begin;
     if (plan_->paging == BrowserPaging::ByKey) {
-        const CachedRow* before = begin > 0 ? cache_.find(begin - 1) : nullptr;
-        if (begin == 0) {
+        // The chunk follows the nearest held row before it that sorts where it stands: rows out of
+        // key order just before it (inserted there, or with their key edited) are stepped over,
+        // lest the rows between their key and the key order's next be skipped.
+        std::size_t back = begin;
+        const CachedRow* before = nullptr;
+        while (back > 0 && (before = cache_.find(back - 1)) && !before->anchored)
+            --back;
+        if (back == 0) {
             task.start = LoadTask::Start::First;
         } else if (before && before->anchored) {
             task.start = LoadTask::Start::After;
@@ -265,6 +280,14 @@ void TableBrowser::setRowCount(std::size_t count) {
 void TableBrowser::apply(LoadResult& result) {
     if (result.task.generation != generation_ || !plan_)
         return;
+    if (result.task.kind == LoadTask::Kind::Chunk && result.task.layout != layout_) {
+        // Rows were inserted or removed in the grid since the chunk was asked for, so its
+        // positions have moved: it is dropped, and the grid asks again for what it still lacks.
+        std::size_t first = result.task.first;
+        if (first < rowCount_ && listener_)
+            listener_->rowsChanged(first, std::min(first + result.task.rows, rowCount_) - 1);
+        return;
+    }
     if (result.task.kind == LoadTask::Kind::Chunk && result.task.first == wantedBegin_)
         wantedBegin_ = wantedEnd_ = 0;
     if (result.error) {
@@ -482,6 +505,7 @@ PostOutcome TableBrowser::insertRow(std::size_t position) {
     CachedRow empty{SqlRow(plan_->columns.size()), false};
     cache_.insert(position, empty);
     ++rowCount_;
+    movedRows();
     editRow_ = position;
     editOriginal_ = empty.values;
     editAnchored_ = false;
@@ -506,6 +530,12 @@ void TableBrowser::cancel() {
         listener_->rowsChanged(position, position);
 }
 
+void TableBrowser::movedRows() {
+    // A chunk on its way was asked for by the old positions (apply drops it); it is asked again.
+    ++layout_;
+    wantedBegin_ = wantedEnd_ = 0;
+}
+
 void TableBrowser::dropRow(std::size_t position) {
     if (editRow_ == position) {
         editRow_.reset();
@@ -518,6 +548,7 @@ void TableBrowser::dropRow(std::size_t position) {
         listener_->beginRemoveRows(position, position);
     cache_.erase(position);
     --rowCount_;
+    movedRows();
     if (listener_)
         listener_->endRemoveRows();
 }
@@ -571,7 +602,8 @@ PostOutcome TableBrowser::postUpdate() {
         return reportConflict(position, key, false);
     editRow_.reset();
     edits_.clear();
-    if (!reloadRow(position, newKey, editAnchored_) && listener_)
+    // A row whose key changed no longer sorts where it stands, so it anchors no chunk.
+    if (!reloadRow(position, newKey, editAnchored_ && newKey == key) && listener_)
         listener_->rowsChanged(position, position);
     return {PostResult::Written, {}};
 }

@@ -184,6 +184,8 @@ class TableBrowser {
     PostOutcome reportConflict(std::size_t position, const SqlRow& key, bool removing);
     // Takes the row out of the grid: gone from the server, or a new row never written.
     void dropRow(std::size_t position);
+    // Rows were inserted into or removed from the grid here.
+    void movedRows();
     // The browser's connection, opened again when it was lost.
     void connect();
     // Statements on it; a lost connection is closed, to be opened afresh by the next action.
@@ -207,6 +209,8 @@ class TableBrowser {
     // The chunk asked for last and not yet come: [wantedBegin_, wantedEnd_).
     std::size_t wantedBegin_ = 0;
     std::size_t wantedEnd_ = 0;
+    // Counts the rows inserted into or removed from the grid here (see LoadTask::layout).
+    std::uint64_t layout_ = 0;
     std::size_t focus_ = 0;
     std::size_t averageRowBytes_ = 0;
     std::uint64_t chunksRead_ = 0;

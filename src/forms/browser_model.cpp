@@ -1,5 +1,8 @@
 #include "forms/browser_model.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -108,6 +111,13 @@ namespace {
 QString CellText(const BrowserColumn& column, const std::string& value) {
     if (column.column.kind == SqlKind::Float || column.column.kind == SqlKind::Double)
         return Q(FloatingValueText(column.column, value));
+    if (column.column.kind == SqlKind::Bit && value.size() <= 8) {
+        // A BIT arrives as its bytes; it is shown, and typed, as the number they make.
+        std::uint64_t bits = 0;
+        for (unsigned char byte : value)
+            bits = (bits << 8) | byte;
+        return QString::number(bits);
+    }
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
@@ -214,6 +224,19 @@ bool BrowserModel::setData(const QModelIndex& index, const QVariant& value, int 
             (cell.value ? text == data(index, Qt::EditRole).toString() : text.isEmpty()))
             return true;
         v = S(text);
+        const BrowserColumn& c = browser_->plan()->columns[column];  // editable: the plan is there
+        bool number = false;
+        const qulonglong bits = text.trimmed().toULongLong(&number);
+        if (c.column.kind == SqlKind::Bit && number) {
+            // The number typed into a BIT, as the column's bytes (as many as the server gives).
+            const std::size_t bytes = std::clamp<std::size_t>((c.column.length + 7) / 8, 1, 8);
+            std::string stored(bytes, '\0');
+            for (std::size_t i = 0; i < bytes; ++i)
+                stored[bytes - 1 - i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+            if (bytes < 8 && (bits >> (8 * bytes)) != 0)
+                stored = S(text);  // too large for the column: the server refuses it as typed
+            v = std::move(stored);
+        }
     }
     if (!report(browser_->setCell(row, column, std::move(v))))
         return false;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "console/browser_loader.h"
 #include "support/scripted_interaction.h"
@@ -371,6 +373,24 @@ TEST_F(Browser, DroppedConnectionsAreOpenedAfresh) {
     EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=1"), "again");
 }
 
+// Closing the browser while its loader starts on a slow count (its connection still opening, or
+// its statement not yet sent) interrupts the count instead of waiting for it to end.
+TEST_F(Browser, ClosingInterruptsTheLoaderAtOnce) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY) ENGINE=MyISAM");
+    db().execute("INSERT INTO big SELECT seq FROM seq_1_to_3000");
+    TableBrowser::Options o;
+    o.firstChunkRows = 10;
+    for (int pause : {0, 20, 50, 100, 200, 300, 500, 800, 1000, 2000}) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            auto b = makeBrowser(o);
+            b->open({"big", "*", "SLEEP(0.002) = 0"});  // counting takes six seconds
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "pause " << pause;
+    }
+}
+
 TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
     db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
     db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
@@ -415,6 +435,147 @@ TEST_F(Browser, ReadsChunksAsTheGridAsksAndDropsFarRows) {
     EXPECT_EQ(b->rowCount(), 2990u);
 }
 
+// A row that no longer sorts where it stands (its key edited, or a row the user inserted at the
+// end of the held rows) must not start the next chunk: every row of the table is still shown once.
+TEST_F(Browser, RowsOutOfKeyOrderDoNotSkipTheRowsAfterThem) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    TableBrowser::Options o;
+    o.firstChunkRows = 50;
+    o.minChunkRows = o.maxChunkRows = 50;
+    struct Case {
+        const char* what;
+        std::function<void(TableBrowser&)> change;
+        std::size_t moved;  // the position of the row out of key order
+    };
+    const Case cases[] = {
+        {"key of the last row read edited",
+         [](TableBrowser& b) {
+             b.setCell(49, 0, std::string("5000"));
+             EXPECT_EQ(b.post().result, PostResult::Written);
+         },
+         49},
+        {"row inserted after the last row read and written",
+         [](TableBrowser& b) {
+             b.insertRow(50);
+             b.setCell(50, 0, std::string("5000"));
+             EXPECT_EQ(b.post().result, PostResult::Written);
+         },
+         50},
+        {"row inserted after the last row read, not yet written", [](TableBrowser& b) { b.insertRow(50); },
+         50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("DELETE FROM big");
+        db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_200");
+        auto b = makeBrowser(o);
+        b->open({"big", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        c.change(*b);
+        // Rows 1..200 in key order around the moved row (the edited key 50 is gone).
+        std::vector<std::string> expected;
+        for (int id = 1; id <= 200; ++id) {
+            if (c.moved == 49 && id == 50)
+                continue;
+            expected.push_back(std::to_string(id));
+        }
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(c.moved), "moved");
+        for (std::size_t p = c.moved + 1; p < expected.size(); ++p)
+            ASSERT_EQ(valueAt(*b, p, 0), expected[p]) << "position " << p;
+        EXPECT_EQ(b->rowCount(), expected.size());
+    }
+}
+
+// Rows removed or inserted in the grid while a chunk is on its way move the positions it was
+// asked for: it must not land one row off, showing a row twice and losing another.
+TEST_F(Browser, ChunkOnItsWayWhileRowsComeAndGo) {
+    db().execute("CREATE TABLE big (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    TableBrowser::Options o;
+    o.firstChunkRows = 50;
+    o.minChunkRows = o.maxChunkRows = 50;
+    for (bool removing : {true, false}) {
+        SCOPED_TRACE(removing ? "row removed" : "row inserted");
+        db().execute("DELETE FROM big");
+        db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_200");
+        auto b = makeBrowser(o);
+        b->open({"big", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        EXPECT_FALSE(b->cell(60, 0).loaded);  // asks for the chunk after the rows held
+        std::vector<std::string> expected;
+        for (int id = 1; id <= 200; ++id)
+            expected.push_back(std::to_string(id));
+        if (removing) {
+            ui.yesNoAnswers = {true};
+            ASSERT_TRUE(b->deleteRow(10, ui));
+            expected.erase(expected.begin() + 10);
+        } else {
+            b->insertRow(10);
+            b->cancel();  // the grid's rows move down and back up again
+            b->insertRow(10);
+            expected.insert(expected.begin() + 10, "");
+        }
+        ASSERT_EQ(b->rowCount(), expected.size());
+        for (std::size_t p = 11; p < expected.size(); ++p)
+            ASSERT_EQ(valueAt(*b, p, 0), expected[p]) << "position " << p;
+    }
+}
+
+// Keys of every kind page in order, and every row is edited and deleted by its key and values as
+// read (a DELETE compares each column): the SQL compares them exactly, in a strict sql_mode too.
+TEST_F(Browser, KeysAndValuesOfEveryKindAreFoundAgain) {
+    struct Case {
+        const char* key;
+        const char* rows;  // (key, x) for a one-column key
+    };
+    const Case cases[] = {
+        {"k FLOAT NOT NULL PRIMARY KEY",
+         "(0.1, 1e-30), (-0.3, 3.4e38), (1e-30, 0.1), (3.4e38, NULL), (1.5, -1e-38)"},
+        {"k VARBINARY(4) NOT NULL PRIMARY KEY", "('a', 0), ('A', 1), ('a ', 2), (x'00', 3), ('', 4)"},
+        {"k BIGINT UNSIGNED NOT NULL PRIMARY KEY",
+         "(18446744073709551615, 1), (18446744073709551614, 2), (9223372036854775808, 3), (0, 4)"},
+        {"k VARCHAR(4) NOT NULL, k2 INT NOT NULL, PRIMARY KEY (k, k2)",
+         "('a', 1), ('A', 2), ('b', -1), ('å', 3)"},
+        {"k BIT(8) NOT NULL PRIMARY KEY", "(0, 0), (1, 1), (2, 1), (255, NULL)"},
+        {"k ENUM('z', 'a', 'm') NOT NULL PRIMARY KEY", "('a', 0), ('m', 1), ('z', NULL)"},
+        {"k SET('z', 'a', 'm') NOT NULL PRIMARY KEY", "('a', 0), ('z,m', 1), ('z', NULL), ('', 2)"},
+    };
+    TableBrowser::Options o;
+    o.firstChunkRows = 2;
+    o.minChunkRows = o.maxChunkRows = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const bool bit = std::string(c.key).starts_with("k BIT");
+        const bool pair = std::string(c.key).find("k2") != std::string::npos;
+        db().execute("DROP TABLE IF EXISTS kinds");
+        db().execute(std::string("CREATE TABLE kinds (") + c.key + ", x " +
+                     (bit    ? "BIT(1)"
+                      : pair ? "INT"
+                             : "FLOAT") +
+                     ", v INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
+        db().execute(std::string("INSERT INTO kinds (k, ") + (pair ? "k2" : "x") + ") VALUES " + c.rows);
+        const std::size_t rows = std::stoul(*serverValue("SELECT COUNT(*) FROM kinds"));
+        auto b = makeBrowser(o);
+        b->open({"kinds", "*", ""});
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        ASSERT_EQ(b->rowCount(), rows);
+        const std::size_t v = column(*b, "v");
+        for (std::size_t p = 0; p < rows; ++p) {
+            ASSERT_EQ(valueAt(*b, p, v), "0") << "position " << p;  // each row once, none left out
+            b->setCell(p, v, std::to_string(p + 1));
+            PostOutcome outcome = b->post();
+            ASSERT_EQ(outcome.result, PostResult::Written) << outcome.message << statements.back();
+        }
+        EXPECT_EQ(serverValue("SELECT COUNT(DISTINCT v) FROM kinds WHERE v > 0"), std::to_string(rows));
+        while (b->rowCount() > 0) {
+            ui.yesNoAnswers = {true};
+            PostOutcome outcome;
+            b->deleteRow(0, ui, &outcome);
+            ASSERT_EQ(outcome.result, PostResult::Written) << outcome.message << statements.back();
+        }
+        EXPECT_EQ(serverValue("SELECT COUNT(*) FROM kinds"), "0");
+    }
+}
+
 TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
     db().execute("CREATE TABLE pair (a INT NOT NULL, b VARCHAR(3) NOT NULL, v INT, PRIMARY KEY (a, b))");
     db().execute("INSERT INTO pair SELECT seq DIV 10, CHAR(65 + seq MOD 10), seq FROM seq_0_to_999");
@@ -432,6 +593,29 @@ TEST_F(Browser, KeyOfTwoColumnsAndServerOrder) {
         // Every row once, in order, whichever way the chunks were started.
         for (std::size_t p = 0; p < rows; ++p)
             ASSERT_EQ(valueAt(*b, p, 0), std::to_string(p)) << "position " << p;
+    }
+}
+
+// A SELECT in the server's order is counted as it is, also when it names a column twice (a join
+// of a table with itself, a list that repeats a name): the grid gets every row, not the first chunk.
+TEST_F(Browser, ServerOrderCountsSelectsThatRepeatAName) {
+    db().execute("CREATE TABLE loose (a INT, b VARCHAR(5)) ENGINE=MyISAM");
+    db().execute("INSERT INTO loose SELECT seq, CONCAT('r', seq) FROM seq_1_to_7");
+    TableBrowser::Options o;
+    o.firstChunkRows = 3;
+    o.minChunkRows = o.maxChunkRows = 3;
+    for (BrowserQuery q :
+         {BrowserQuery{"loose", "a,b,a", ""}, BrowserQuery{"loose x JOIN loose y USING (b)", "*", ""},
+          BrowserQuery{"loose x JOIN loose y ON x.a = y.a", "x.a, y.a", "x.a > 0"}}) {
+        SCOPED_TRACE(BrowserSelectText(q));
+        auto b = makeBrowser(o);
+        b->open(q);
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        ASSERT_EQ(b->rowCount(), 7u);
+        std::set<std::string> seen;
+        for (std::size_t p = 0; p < 7; ++p)
+            seen.insert(*valueAt(*b, p, 0));
+        EXPECT_EQ(seen.size(), 7u);
     }
 }
 

@@ -80,8 +80,10 @@ TEST_F(BrowserModelTest, ReadsOnlyTheChunksTheViewShows) {
 TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     db().execute(
         "CREATE TABLE items (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), doc MEDIUMBLOB, "
-        "total FLOAT(15,2))");
-    db().execute("INSERT INTO items VALUES (1, NULL, REPEAT('x', 5000), 1234567.88), (2, '', NULL, NULL)");
+        "total FLOAT(15,2), flags BIT(10))");
+    db().execute(
+        "INSERT INTO items VALUES (1, NULL, REPEAT('x', 5000), 1234567.88, b'1000000001'), (2, '', NULL, "
+        "NULL, 9)");
     db().execute("CREATE VIEW names AS SELECT name FROM items");
     BrowserModel model(options());
     test::ScriptedInteraction ui;
@@ -101,6 +103,15 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     EXPECT_EQ(model.index(0, 3).data().toString(), "1234567.88");
     EXPECT_TRUE(model.setData(model.index(0, 3), model.index(0, 3).data(Qt::EditRole)));
     EXPECT_FALSE(model.browser().editedRow());
+    // A BIT shows the number its bits make, and the number typed is written.
+    EXPECT_EQ(model.index(0, 4).data().toString(), "513");
+    EXPECT_EQ(model.index(1, 4).data().toString(), "9");
+    EXPECT_TRUE(model.setData(model.index(0, 4), model.index(0, 4).data(Qt::EditRole)));
+    EXPECT_FALSE(model.browser().editedRow());
+    EXPECT_TRUE(model.setData(model.index(0, 4), QString("1023")));
+    EXPECT_TRUE(model.submit());
+    EXPECT_EQ(db().queryValue("SELECT flags + 0 FROM items WHERE id=1"), "1023");
+    EXPECT_EQ(model.index(0, 4).data().toString(), "1023");
 
     // An editor confirmed empty leaves NULL as it is; the value role sets the empty text exactly.
     EXPECT_TRUE(model.setData(model.index(0, 1), QString()));
