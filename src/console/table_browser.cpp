@@ -451,11 +451,20 @@ SqlCursor TableBrowser::read(const std::string& sql) {
     }
 }
 
-std::uint64_t TableBrowser::execute(const std::string& sql) {
+void TableBrowser::secretsOf(std::vector<std::string>& secrets, std::size_t column,
+                             const SqlValue& value) const {
+    if (!value || value->empty() || !IsSecretName(plan_->columns[column].name))
+        return;
+    secrets.push_back(*value);
+    secrets.push_back(connection_.escape(*value));
+}
+
+std::uint64_t TableBrowser::execute(const std::string& sql, const std::vector<std::string>& secrets) {
     if (options_.log) {
         // Blob literals can be megabytes: the log gets the start of the statement.
         constexpr std::size_t kLogged = 2000;
-        options_.log("RunSQL: " + (sql.size() > kLogged ? sql.substr(0, kLogged) + " ..." : sql));
+        const std::string logged = HideInStatement(sql, secrets);
+        options_.log("RunSQL: " + (logged.size() > kLogged ? logged.substr(0, kLogged) + " ..." : logged));
     }
     try {
         return connection_.execute(sql);
@@ -577,8 +586,11 @@ PostOutcome TableBrowser::postUpdate() {
     SqlRow newKey = key;
     std::string set;
     std::string unchanged;
+    std::vector<std::string> secrets;
     for (const auto& [column, value] : edits_) {
         const BrowserColumn& c = plan_->columns[column];
+        secretsOf(secrets, column, value);
+        secretsOf(secrets, column, editOriginal_[column]);
         set += (set.empty() ? "" : ",") + QuoteIdentifier(c.name) + "=" +
                SqlLiteral(connection_, c.column, value);
         // Written only if the column still holds what was read.
@@ -597,7 +609,7 @@ PostOutcome TableBrowser::postUpdate() {
         std::size_t u = static_cast<std::size_t>(plan_->updatedColumn);
         where += " AND " + SameValueCondition(connection_, plan_->columns[u], editOriginal_[u]);
     }
-    std::uint64_t matched = execute("UPDATE " + plan_->from + " SET " + set + where + unchanged);
+    std::uint64_t matched = execute("UPDATE " + plan_->from + " SET " + set + where + unchanged, secrets);
     if (matched == 0)
         return reportConflict(position, key, false);
     editRow_.reset();
@@ -612,12 +624,14 @@ PostOutcome TableBrowser::postInsert() {
     const std::size_t position = *editRow_;
     std::string names;
     std::string values;
+    std::vector<std::string> secrets;
     for (const auto& [column, value] : edits_) {
         const BrowserColumn& c = plan_->columns[column];
+        secretsOf(secrets, column, value);
         names += (names.empty() ? "" : ",") + QuoteIdentifier(c.name);
         values += (values.empty() ? "" : ",") + SqlLiteral(connection_, c.column, value);
     }
-    execute("INSERT INTO " + plan_->from + " (" + names + ") VALUES (" + values + ")");
+    execute("INSERT INTO " + plan_->from + " (" + names + ") VALUES (" + values + ")", secrets);
     // The new row's key: as typed, or the number the server gave it.
     SqlRow key;
     bool known = true;
@@ -692,10 +706,13 @@ bool TableBrowser::deleteRow(std::size_t position, UserInteraction& ui, PostOutc
     // Deleted only while the row is as it was read: every value read, `updated` among them
     // (which alone would miss a change made within the same second).
     std::string where = plan_->keyCondition(connection_, key);
-    for (std::size_t i = 0; i < plan_->columns.size(); ++i)
+    std::vector<std::string> secrets;
+    for (std::size_t i = 0; i < plan_->columns.size(); ++i) {
+        secretsOf(secrets, i, row[i]);
         where += " AND " + SameValueCondition(connection_, plan_->columns[i], row[i]);
+    }
     PostOutcome result{PostResult::Written, {}};
-    if (execute("DELETE FROM " + plan_->from + where) == 0) {
+    if (execute("DELETE FROM " + plan_->from + where, secrets) == 0) {
         result = reportConflict(position, key, true);
     } else {
         dropRow(position);

@@ -190,7 +190,11 @@ class TableBrowser {
     void connect();
     // Statements on it; a lost connection is closed, to be opened afresh by the next action.
     SqlCursor read(const std::string& sql);
-    std::uint64_t execute(const std::string& sql);
+    // secrets: values the statement holds that the log must not show (see secretsOf).
+    std::uint64_t execute(const std::string& sql, const std::vector<std::string>& secrets);
+    // The values among these (by column) that the log must not show: those of columns named like
+    // a password, as given and as escaped into a statement.
+    void secretsOf(std::vector<std::string>& secrets, std::size_t column, const SqlValue& value) const;
     const SqlRow& heldRow(std::size_t position) const;
     std::size_t chunkRows() const;
 

@@ -463,4 +463,11 @@ std::string HideInServerError(std::string_view error, std::string_view sql,
     return MaskSet::Union(masks, inQuote).apply(error);
 }
 
+bool IsSecretName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("pass") != std::string::npos || lower.find("pwd") != std::string::npos;
+}
+
 }  // namespace dravn

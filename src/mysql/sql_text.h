@@ -36,6 +36,9 @@ std::string SqlLiteral(const SqlConnection& connection, const SqlColumn& column,
 // Hiding takes time in proportion to the text and the secrets: each part to hide is found in the
 // text as given and replaced once, so a secret that looks like a mask (made of "*") cannot make
 // the text grow; parts that overlap or touch share one mask.
+// True for the name of a setting or a column that holds a password: it contains "pass" or "pwd"
+// in any letter case. Values under such names are kept out of logs.
+bool IsSecretName(std::string_view name);
 // The password literals of a statement, as written between their quotes.
 std::vector<std::string> PasswordLiterals(std::string_view sql);
 // The statement with each password literal replaced by '***'.

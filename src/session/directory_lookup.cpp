@@ -45,12 +45,6 @@ std::string KernelRelease() {
     return ::uname(&u) == 0 ? std::string(u.release) : std::string();
 }
 
-// Settings pushed centrally may be passwords: their values are not logged.
-bool SecretSettingName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.find("pass") != std::string::npos || name.find("pwd") != std::string::npos;
-}
-
 // The command-line switches that keep the program log on whatever "LogToFile" says.
 bool LogKeptOnByCommandLine(const Host& host) {
     const std::vector<std::string> args = host.arguments();
@@ -350,8 +344,7 @@ void DirectoryLookup::FetchRemoteSettings() {
             const std::string category = row[0].value_or(std::string());
             const std::string name = row[1].value_or(std::string());
             const std::string value = row[2].value_or(std::string());
-            LogLine("PARAMETERSQL: [" + category + "] " + name + "=" +
-                    (SecretSettingName(name) ? "***" : value));
+            LogLine("PARAMETERSQL: [" + category + "] " + name + "=" + (IsSecretName(name) ? "***" : value));
             // Each row overwrites the same section and key, so the last in the order wins.
             s.SelectIniSection(category);
             s.WriteIniString(name, value);

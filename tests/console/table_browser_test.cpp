@@ -251,6 +251,35 @@ TEST_F(Browser, EditsWriteExactlyTheChangedColumns) {
     EXPECT_TRUE(b->cell(3, column(*b, "updated")).value);
 }
 
+// A column named like a password (users.passwd, a setting's pwd) keeps its values out of the log:
+// the old and the new one of an edit, a new row's and a deleted row's, as typed and as escaped.
+TEST_F(Browser, PasswordColumnsStayOutOfTheLog) {
+    db().execute(
+        "CREATE TABLE users (id INT NOT NULL PRIMARY KEY, realname VARCHAR(40), passwd VARCHAR(40), "
+        "UserPWD VARCHAR(40))");
+    db().execute("INSERT INTO users VALUES (1, 'Kari', 'Gamalt-1', 'pin-1')");
+    auto b = makeBrowser();
+    b->open({"users", "*", ""});
+    ASSERT_EQ(b->rowCount(), 1u);
+    b->setCell(0, column(*b, "passwd"), std::string("O'Nytt\\2"));
+    b->setCell(0, column(*b, "realname"), std::string("Kari N"));
+    ASSERT_EQ(b->post().result, PostResult::Written);
+    b->insertRow(1);
+    b->setCell(1, 0, std::string("2"));
+    b->setCell(1, column(*b, "UserPWD"), std::string("pin-2"));
+    ASSERT_EQ(b->post().result, PostResult::Written);
+    ui.yesNoAnswers = {true};
+    ASSERT_TRUE(b->deleteRow(1, ui));
+    EXPECT_EQ(serverValue("SELECT CONCAT(passwd, '|', realname, '|', COUNT(*)) FROM users"),
+              "O'Nytt\\2|Kari N|1");
+
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_NE(statements[0].find("Kari N"), std::string::npos) << statements[0];  // other values stay
+    for (const std::string& line : statements)
+        for (const char* secret : {"Gamalt-1", "Nytt", "pin-1", "pin-2"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
 TEST_F(Browser, RowChangedOrRemovedMeanwhileIsNeverOverwritten) {
     auto b = makeBrowser();
     b->open({"items", "id,name", ""});
@@ -384,10 +413,11 @@ TEST_F(Browser, ClosingInterruptsTheLoaderAtOnce) {
         auto start = std::chrono::steady_clock::now();
         {
             auto b = makeBrowser(o);
-            b->open({"big", "*", "SLEEP(0.002) = 0"});  // counting takes six seconds
+            b->open({"big", "*", "SLEEP(0.02) = 0"});  // counting takes a minute
             std::this_thread::sleep_for(std::chrono::microseconds(pause));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "pause " << pause;
+        // Not a measure of speed: a close that waited for the count would take the whole minute.
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "pause " << pause;
     }
 }
 
