@@ -445,8 +445,10 @@ void TBrowserPage::EnsureModel() {
 }
 
 void TBrowserPage::OpenQuery(const BrowserQuery& query) {
-    // A change not yet written is written before other rows are shown.
-    PostEdits();
+    // A change not yet written is written before other rows are shown; when it cannot be, the
+    // user chooses between dropping it and staying with it.
+    if (!PostEdits() && !Forms().ui().askYesNo(kUnwrittenChangeQuestion, false))
+        return;
     EnsureModel();
     try {
         WaitCursor wait(Forms().ui());

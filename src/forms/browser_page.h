@@ -64,7 +64,8 @@ class TDBGrid : public QTableView {
     std::function<void(const SqlError&)> report_;
 };
 
-// Asked when a change in the grid could not be written as the connection closes.
+// Asked when a change in the grid could not be written before other rows are shown or the
+// connection closes.
 inline constexpr const char* kUnwrittenChangeQuestion =
     "Endringa i Datatabell kunne ikkje lagrast. Vil du forkaste ho og halde fram?";
 

@@ -248,20 +248,26 @@ TEST_F(BrowserPageTest, AChangeNotYetWrittenIsWrittenBeforeTheConnectionCloses) 
     EXPECT_EQ(db().queryValue("SELECT name FROM items WHERE id=2"), "close");
     EXPECT_TRUE(ui.questions.empty());
 
-    // The table went away under the edit: the user is asked, and "Nei" keeps the window.
+    // The table went away under the edit: the user is asked, and "Nei" keeps the edit in the grid
+    // (other rows are not shown, the window stays open).
+    db().execute("CREATE TABLE other (id INT NOT NULL PRIMARY KEY)");
     Window().show();
     ConnectTo(scratch->name());
     Choose("items");
     Tick(1);
     Type(0, 1, "lost");
     db().execute("DROP TABLE items");
-    ui.yesNoAnswers = {false, true};
-    EXPECT_FALSE(Window().close());
+    ui.yesNoAnswers = {false, false, true};
+    Choose("other");
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions.back(), kUnwrittenChangeQuestion);
+    ASSERT_TRUE(Page().Model());
+    EXPECT_TRUE(Model().browser().editedRow());
+    EXPECT_FALSE(Window().close());
+    EXPECT_EQ(ui.questions.size(), 2u);
     EXPECT_TRUE(Page().Model());
     EXPECT_TRUE(Window().close());
-    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.questions.size(), 3u);
     ui.messages.clear();  // the server's refusals of the write
 }
 
