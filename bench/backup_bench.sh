@@ -58,19 +58,6 @@ company -N "$db" -e "SELECT TABLE_NAME, TABLE_ROWS, ROUND(DATA_LENGTH / 1e6), RO
     FROM information_schema.TABLES WHERE TABLE_SCHEMA = '$db' AND TABLE_NAME IN ('orders', 'document_blob')" |
     while read -r t n mb avg; do echo "  $t: $n rows, $mb MB, $avg bytes a row"; done
 
-# time_run NAME COMMAND...: runs the command under /usr/bin/time, appends "seconds peak-KiB" to
-# $work/NAME.times; a failing command ends the benchmark.
-time_run() {
-    local name=$1
-    shift
-    if ! /usr/bin/time -f "%e %M" -o "$work/last.time" "$@" >"$work/last.out" 2>&1; then
-        echo "backup_bench: $name failed:" >&2
-        cat "$work/last.out" >&2
-        exit 1
-    fi
-    cat "$work/last.time" >>"$work/$name.times"
-}
-median() { cut -d' ' -f"$2" "$work/$1.times" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 same_checksum() {
     local source target
     source=$(checksum company "$1")

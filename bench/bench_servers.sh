@@ -1,29 +1,39 @@
-# Sourced by the benchmark scripts (with $top, $build and $cli set): builds when asked, starts the
-# throwaway servers of scripts/test-servers.sh (stopped again when the script ends), gives the
-# command line an empty home and both passwords through the environment, and writes option files
-# for the stock tools so that no password is on a command line. Afterwards:
-#   $servers, $work      the servers' folder and the benchmark's scratch folder in it
-#   company, workstation the stock client logged in to either server (arguments passed on)
-#   $work/company.cnf, $work/workstation.cnf  the option files
-# usage: bench_servers NAME BUILD(yes|no)
-bench_servers() {
-    local name=$1 do_build=$2
-    if [ "$do_build" = yes ]; then
-        "$top/scripts/install-deps.sh"
-        local log
-        log=$(mktemp "/tmp/dravn-$name-build.XXXXXX.log")
-        echo "Building into $build (log: $log)"
-        "$top/scripts/build.sh" >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
-        rm -f "$log"
-    fi
-    [ -x "$cli" ] || { echo "$name: $cli is missing; build first" >&2; exit 1; }
+# Sourced by the benchmark scripts (with $top and $build set). What they share:
+#   bench_build NAME           installs what is missing and builds into $build
+#   bench_start_servers NAME   starts the throwaway servers of scripts/test-servers.sh (stopped
+#                              again when the script ends) and reads their variables; $servers
+#   bench_servers NAME BUILD   for the command line ($cli): builds when BUILD is yes, starts the
+#                              servers, gives the command line an empty home and both passwords
+#                              through the environment, and writes option files for the stock
+#                              tools so that no password is on a command line: $work,
+#                              $work/company.cnf, $work/workstation.cnf
+#   company, workstation       the stock client logged in to either server (arguments passed on)
+#   time_run NAME COMMAND...   runs the command under /usr/bin/time and appends "seconds peak-KiB"
+#                              to $work/NAME.times; a failing command ends the benchmark
+#   median NAME FIELD          the median of one field (1 seconds, 2 peak KiB) of NAME's runs
+bench_build() {
+    "$top/scripts/install-deps.sh"
+    local log
+    log=$(mktemp "/tmp/dravn-$1-build.XXXXXX.log")
+    echo "Building into $build (log: $log)"
+    "$top/scripts/build.sh" >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
+    rm -f "$log"
+}
 
-    servers=$(mktemp -d "/tmp/dravn-$name.XXXXXX")
+bench_start_servers() {
+    servers=$(mktemp -d "/tmp/dravn-$1.XXXXXX")
     trap '"$top/scripts/test-servers.sh" stop "$servers"' EXIT
     echo "Starting throwaway servers in $servers"
     "$top/scripts/test-servers.sh" start "$servers" 2>"$servers/start.log" || { cat "$servers/start.log"; exit 1; }
     # shellcheck disable=SC1091
     . "$servers/env"
+}
+
+bench_servers() {
+    local name=$1 do_build=$2
+    [ "$do_build" = yes ] && bench_build "$name"
+    [ -x "$cli" ] || { echo "$name: $cli is missing; build first" >&2; exit 1; }
+    bench_start_servers "$name"
     work="$servers/bench"
     mkdir -p "$work/home"
     # The command line with its own empty home (settings are read, never written); the
@@ -50,3 +60,15 @@ CNF
 }
 company() { mariadb --defaults-file="$work/company.cnf" "$@"; }
 workstation() { mariadb --defaults-file="$work/workstation.cnf" "$@"; }
+
+time_run() {
+    local name=$1
+    shift
+    if ! /usr/bin/time -f "%e %M" -o "$work/last.time" "$@" >"$work/last.out" 2>&1; then
+        echo "benchmark: $name failed:" >&2
+        cat "$work/last.out" >&2
+        exit 1
+    fi
+    cat "$work/last.time" >>"$work/$name.times"
+}
+median() { cut -d' ' -f"$2" "$work/$1.times" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }

@@ -9,17 +9,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DRAVN_BUILD_DIR:-$top/build}
 runs=${DRAVN_BENCH_RUNS:-7}
-"$top/scripts/install-deps.sh"
-log=$(mktemp /tmp/dravn-bench-build.XXXXXX.log)
-echo "Building into $build (log: $log)"
-"$top/scripts/build.sh" >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
-rm -f "$log"
-servers=$(mktemp -d /tmp/dravn-bench.XXXXXX)
-trap '"$top/scripts/test-servers.sh" stop "$servers"' EXIT
-echo "Starting throwaway servers in $servers"
-"$top/scripts/test-servers.sh" start "$servers" 2>"$servers/start.log" || { cat "$servers/start.log"; exit 1; }
-# shellcheck disable=SC1091
-. "$servers/env"
+# shellcheck source=bench/bench_servers.sh
+. "$top/bench/bench_servers.sh"
+bench_build bench
+bench_start_servers bench
 export QT_QPA_PLATFORM=offscreen
 
 bench="$build/bench/browser_bench"

@@ -95,19 +95,6 @@ reset() {
         workstation "$db" -e "TRUNCATE TABLE orders; INSERT INTO orders SELECT * FROM $1"
     fi
 }
-# time_run NAME COMMAND...: runs the command under /usr/bin/time, appends the seconds to
-# $work/NAME.times; a failing command ends the benchmark.
-time_run() {
-    local name=$1
-    shift
-    if ! /usr/bin/time -f "%e" -o "$work/last.time" "$@" >"$work/last.out" 2>&1; then
-        echo "replicate_bench: $name failed:" >&2
-        cat "$work/last.out" >&2
-        exit 1
-    fi
-    cat "$work/last.time" >>"$work/$name.times"
-}
-median() { sort -n "$work/$1.times" | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 same_checksum() {
     local source target
     source=$(checksum company)
@@ -150,7 +137,7 @@ echo "Medians of $runs runs (seconds), ratios against the stock tools:"
 printf '%-34s %9s %9s %7s %6s\n' case ours stock ratio goal
 report() {
     local what=$1 ref=$2 goal=$3
-    awk -v w="$what" -v o="$(median "${ref%%_*}_ours")" -v s="$(median "$ref")" -v g="$goal" 'BEGIN {
+    awk -v w="$what" -v o="$(median "${ref%%_*}_ours" 1)" -v s="$(median "$ref" 1)" -v g="$goal" 'BEGIN {
         r = o / s
         printf "%-34s %9.2f %9.2f %7.3f %6s  %s\n", w, o, s, r, g, (r <= g) ? "goal reached" : "GOAL MISSED"
     }'
