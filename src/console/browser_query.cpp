@@ -1,5 +1,6 @@
 #include "console/browser_query.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -89,6 +90,149 @@ bool BrowserSentence::upgradeColumns(
         return false;
     setFields(addMissingColumns(tableText_), true);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The clauses of a WHERE text
+
+namespace {
+
+struct Word {
+    std::string upper;  // a word or number in capitals; "," for a comma; empty for anything else
+    std::size_t begin = 0;
+};
+
+bool IsWordChar(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '$' || static_cast<unsigned char>(ch) >= 0x80;
+}
+
+// The words of the text outside quotes, comments and parentheses, in order. A quoted text, a
+// parenthesis and any other sign count as one empty word each, so that words that follow each
+// other in the list follow each other in the text.
+std::vector<Word> TopLevelWords(const std::string& text) {
+    std::vector<Word> words;
+    int depth = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const char ch = text[i];
+        if (ch == '\'' || ch == '"' || ch == '`') {
+            std::size_t j = i + 1;
+            while (j < n && text[j] != ch) {
+                if (text[j] == '\\' && ch != '`')
+                    ++j;
+                ++j;
+            }
+            if (depth == 0)
+                words.push_back({"", i});
+            i = j + 1;
+        } else if (ch == '#' || (ch == '-' && i + 2 <= n && text.compare(i, 2, "--") == 0 &&
+                                 (i + 2 == n || static_cast<unsigned char>(text[i + 2]) <= ' '))) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                i = n;
+        } else if (ch == '/' && i + 1 < n && text[i + 1] == '*') {
+            std::size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else if (static_cast<unsigned char>(ch) <= ' ') {
+            ++i;
+        } else if (IsWordChar(ch)) {
+            std::size_t j = i;
+            while (j < n && IsWordChar(text[j]))
+                ++j;
+            if (depth == 0) {
+                std::string upper = text.substr(i, j - i);
+                for (char& c : upper)
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+                words.push_back({std::move(upper), i});
+            }
+            i = j;
+        } else {
+            if (ch == '(')
+                ++depth;
+            if (depth == 0)
+                words.push_back({ch == ',' ? "," : "", i});
+            if (ch == ')' && depth > 0)
+                --depth;
+            ++i;
+        }
+    }
+    return words;
+}
+
+std::optional<std::uint64_t> WholeNumber(const Word& word) {
+    if (word.upper.empty() || word.upper.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto r = std::from_chars(word.upper.data(), word.upper.data() + word.upper.size(), value);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+WhereClauses SplitWhereText(const std::string& where) {
+    WhereClauses out;
+    out.condition = where;
+    const std::vector<Word> words = TopLevelWords(where);
+    auto is = [&](std::size_t i, const char* word) { return i < words.size() && words[i].upper == word; };
+    auto clauseAt = [&](std::size_t i) {
+        return ((is(i, "ORDER") || is(i, "GROUP")) && is(i + 1, "BY")) || is(i, "HAVING") || is(i, "LIMIT") ||
+               is(i, "UNION") || is(i, "EXCEPT") || is(i, "INTERSECT");
+    };
+    std::size_t first = 0;
+    while (first < words.size() && !clauseAt(first))
+        ++first;
+    if (first == words.size())
+        return out;
+    out.hasClauses = true;
+    out.condition = where.substr(0, words[first].begin);
+    for (std::size_t i = first; i < words.size() && out.grouping.empty(); ++i) {
+        if (is(i, "GROUP") && is(i + 1, "BY"))
+            out.grouping = "GROUP BY";
+        else if (is(i, "HAVING") || is(i, "UNION") || is(i, "EXCEPT") || is(i, "INTERSECT"))
+            out.grouping = words[i].upper;
+    }
+    if (!out.grouping.empty())
+        return out;
+
+    std::size_t i = first;
+    if (is(i, "ORDER")) {
+        const std::size_t listBegin = words[i + 1].begin + 2;
+        i += 2;
+        while (i < words.size() && !is(i, "LIMIT")) {
+            // Words that would end the list and go on with clauses the browser cannot page.
+            for (const char* other : {"FOR", "INTO", "PROCEDURE", "LOCK", "WINDOW", "ROWS", "FETCH"})
+                if (is(i, other))
+                    return out;
+            ++i;
+        }
+        out.orderBy = where.substr(listBegin, (i < words.size() ? words[i].begin : where.size()) - listBegin);
+        if (out.orderBy.find_first_not_of(" \t\r\n") == std::string::npos)
+            return out;
+    }
+    if (is(i, "LIMIT")) {
+        std::optional<std::uint64_t> a = i + 1 < words.size() ? WholeNumber(words[i + 1]) : std::nullopt;
+        if (!a)
+            return out;
+        if (i + 2 == words.size()) {
+            out.limit = a;
+        } else if (i + 4 == words.size() && (is(i + 2, ",") || is(i + 2, "OFFSET"))) {
+            std::optional<std::uint64_t> b = WholeNumber(words[i + 3]);
+            if (!b)
+                return out;
+            out.limit = is(i + 2, ",") ? b : a;
+            out.offset = is(i + 2, ",") ? *a : *b;
+        } else {
+            return out;
+        }
+        i = words.size();
+    }
+    out.pageable = i == words.size();
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,11 +394,34 @@ std::string BrowserPlan::keyAtSql(std::size_t offset, bool fromEnd) const {
 }
 
 std::string BrowserPlan::offsetSql(std::size_t offset, std::size_t limit) const {
+    if (paging == BrowserPaging::Ordered) {
+        // The text's own order, then the key, so that rows that tie come in one order every time;
+        // the chunk lies within the text's own LIMIT. Line breaks end comments in the text.
+        std::uint64_t count = limit;
+        if (where.limit)
+            count = offset < *where.limit ? std::min<std::uint64_t>(limit, *where.limit - offset) : 0;
+        std::string order = KeyOrder(*this, false);
+        if (!where.orderBy.empty())
+            order = where.orderBy + "\n," + order;
+        return "SELECT " + selectList + " FROM " + from + " WHERE " + where.condition + "\nORDER BY " + order +
+               " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(where.offset + offset);
+    }
     return "SELECT " + selectList + " FROM " + from + Filtered(*this) + " LIMIT " + std::to_string(limit) +
            " OFFSET " + std::to_string(offset);
 }
 
+std::string BrowserPlan::wholeSql() const {
+    return "SELECT " + selectList + " FROM " + from + " WHERE " + query.where;
+}
+
 std::string BrowserPlan::countSql() const {
+    if (paging == BrowserPaging::Ordered) {
+        std::string count = "COUNT(*)";
+        if (where.limit)
+            count = "LEAST(GREATEST(COUNT(*) - " + std::to_string(where.offset) + ", 0), " +
+                    std::to_string(*where.limit) + ")";
+        return "SELECT " + count + " FROM " + from + " WHERE " + where.condition + "\n";
+    }
     if (countSelect && !columns.empty()) {
         // Named by a list of its own: a derived table refuses a SELECT that repeats a column name
         // (a join, a list naming a column twice), a common table expression with names does not.
@@ -373,7 +540,10 @@ const char* const kRowsMayShift =
 
 }  // namespace
 
-BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
+namespace {
+
+// What the source is and how its rows are read, for a plain condition.
+BrowserPlan PlanSource(SqlConnection& c, const BrowserQuery& query) {
     BrowserPlan plan;
     plan.query = query;
     plan.from = query.table;
@@ -497,6 +667,44 @@ BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
             plan.selectList += ',';
         std::string name = QuoteIdentifier(column.name);
         plan.selectList += column.sizeOnly ? "OCTET_LENGTH(" + name + ") AS " + name : name;
+    }
+    return plan;
+}
+
+}  // namespace
+
+BrowserPlan PlanBrowserQuery(SqlConnection& c, const BrowserQuery& query) {
+    BrowserPlan plan = PlanSource(c, query);
+    plan.where = SplitWhereText(query.where);
+    if (!plan.where.hasClauses)
+        return plan;
+    plan.note.clear();
+    if (!plan.where.grouping.empty()) {
+        // A row of the result is no row of the table: the statement is read as built.
+        plan.paging = BrowserPaging::Whole;
+        plan.readOnlyReason = "Berre for lesing: vilkåret har " + plan.where.grouping +
+                              ", så ei rad i grida er ikkje éi rad i tabellen.";
+        plan.from = query.table;
+        plan.selectList = query.columns;
+        plan.columns.clear();
+        plan.shownColumns = 0;
+        plan.keyColumns.clear();
+        plan.updatedColumn = -1;
+        plan.countSelect = true;
+        return plan;
+    }
+    if (plan.paging == BrowserPaging::ByKey && plan.where.pageable) {
+        plan.paging = BrowserPaging::Ordered;
+        return plan;
+    }
+    plan.paging = BrowserPaging::Whole;
+    if (!plan.keyed() && !plan.columns.empty()) {
+        // Rows are found again only by their position in a result read once: blobs come whole.
+        plan.selectList.clear();
+        for (BrowserColumn& column : plan.columns) {
+            column.sizeOnly = false;
+            plan.selectList += (plan.selectList.empty() ? "" : ",") + QuoteIdentifier(column.name);
+        }
     }
     return plan;
 }

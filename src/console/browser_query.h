@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,7 +92,29 @@ enum class BrowserPaging {
     // In the order the server gives (a view, a table without a primary key, a source that is not
     // a table): chunks by LIMIT and OFFSET, which may shift while others change the table.
     ServerOrder,
+    // A condition with its own ORDER BY and LIMIT on a table with a primary key: in that order with
+    // the key after it (so that ties have one order), chunks by LIMIT and OFFSET within the text's
+    // own LIMIT.
+    Ordered,
+    // Any other condition with clauses of its own (GROUP BY, HAVING, UNION, ...): the statement as
+    // built, read whole at once, so that no chunk can repeat or skip a row.
+    Whole,
 };
+
+// The WHERE text split where the condition ends: the first ORDER BY, GROUP BY, HAVING, LIMIT,
+// UNION, EXCEPT or INTERSECT outside quotes, comments and parentheses.
+struct WhereClauses {
+    std::string condition;      // the text before that word (the whole text when there is none)
+    bool hasClauses = false;    // such a word was found
+    std::string grouping;       // "GROUP BY", "HAVING", "UNION", ... when one of those was found
+    // The clauses are only [ORDER BY list] [LIMIT count | LIMIT offset, count | LIMIT count OFFSET
+    // offset] with whole numbers: the browser can page them itself.
+    bool pageable = false;
+    std::string orderBy;                 // the ORDER BY list as typed (empty: none)
+    std::optional<std::uint64_t> limit;  // the LIMIT's count
+    std::uint64_t offset = 0;            // the LIMIT's offset
+};
+WhereClauses SplitWhereText(const std::string& where);
 
 // A column as the browser reads it.
 struct BrowserColumn {
@@ -126,6 +149,10 @@ struct BrowserPlan {
     bool countSelect = false;
     std::string readOnlyReason;  // empty: the rows may be edited
     std::string note;            // shown with the grid, such as that rows may shift
+    WhereClauses where;          // the WHERE text split (Ordered, Whole)
+
+    // Whether rows are found again by their key (edits, blob contents).
+    bool keyed() const { return !keyColumns.empty(); }
 
     // Chunk of rows in key order: after (or from, with inclusive) the key, at most limit rows.
     // Without a key: from the first row.
@@ -133,8 +160,11 @@ struct BrowserPlan {
                          std::size_t limit) const;
     // The key of the row at the position in key order (counted from the last row when fromEnd).
     std::string keyAtSql(std::size_t offset, bool fromEnd) const;
-    // Chunk of rows in the server's order.
+    // Chunk of rows at a position: in the server's order (ServerOrder), or in the order of the
+    // text's ORDER BY and the key within its LIMIT (Ordered).
     std::string offsetSql(std::size_t offset, std::size_t limit) const;
+    // Every row at once, in the order of the statement as built (Whole).
+    std::string wholeSql() const;
     std::string countSql() const;
     // One row by its key, whatever the WHERE text (the row that was just written).
     std::string rowSql(const SqlConnection& c, const SqlRow& key) const;

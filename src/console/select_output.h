@@ -21,23 +21,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/value_text.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
-
-// The server's text of a floating number, given as the shortest text that reads back as the
-// same value (FormatDouble, FormatFloat): plain digits while the decimal point lies within
-// fifteen places of the first digit (and up to sixteen places for a number with seventeen
-// digits), otherwise one digit, the point, the rest of the digits and "e" with the exponent
-// ("1e15", "1.5e-20"). Any other text comes back unchanged.
-std::string ServerFloatText(std::string_view shortest);
-
-// The text of a FLOAT or DOUBLE value (given as read, the shortest exact text) as the server
-// writes it: with the column's fixed decimals that many digits after the point; else a FLOAT by six
-// significant digits and a DOUBLE by its shortest digits, in the server's notation. When that text
-// would not read back as the same value (the six digits of a FLOAT mostly), the shortest text that
-// does, in the server's notation. The grid shows these numbers the same way.
-std::string FloatingValueText(const SqlColumn& column, const std::string& text);
 
 // Appends one value as the server writes it into the file: \N for NULL, else the bytes with the
 // escapes described above.

@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QMetaObject>
 
-#include "console/select_output.h"
+#include "console/value_text.h"
 #include "forms/qt_text.h"
 #include "foundation/user_interaction.h"
 
@@ -93,32 +93,26 @@ int BrowserModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString BrowserModel::BlobText(std::uint64_t bytes) {
-    if (bytes < 1024)
-        return QString("(BLOB %1 byte)").arg(bytes);
-    double size = static_cast<double>(bytes) / 1024.0;
-    const char* unit = "KB";
-    if (size >= 1024.0) {
-        size /= 1024.0;
-        unit = "MB";
-    }
-    return QString("(BLOB %1 %2)").arg(QString::number(size, 'f', 1).replace('.', ','), unit);
+    return Q(BlobSizeText(bytes));
 }
 
 namespace {
 
-// The text of a value as the grid shows and edits it: numbers of FLOAT and DOUBLE columns as the
-// server writes them wherever that is exact (FLOAT(15,2) as 1234567.88 rather than 1234567.9).
+// The text of a held value as the grid shows it (and as its editor starts with it).
 QString CellText(const BrowserColumn& column, const std::string& value) {
-    if (column.column.kind == SqlKind::Float || column.column.kind == SqlKind::Double)
-        return Q(FloatingValueText(column.column, value));
-    if (column.column.kind == SqlKind::Bit && value.size() <= 8) {
-        // A BIT arrives as its bytes; it is shown, and typed, as the number they make.
-        std::uint64_t bits = 0;
-        for (unsigned char byte : value)
-            bits = (bits << 8) | byte;
-        return QString::number(bits);
-    }
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    return Q(ValueText(column.column, value, TextFor::Grid));
+}
+
+// The change of a cell that waits after someone else changed the row, as the tip shows it.
+QString MineText(const BrowserColumn& column, const BrowserCell& cell) {
+    QString text;
+    if (cell.sizeOnly)
+        text = cell.mineSize ? BrowserModel::BlobText(*cell.mineSize) : QString(kNullText);
+    else
+        text = cell.mine ? CellText(column, *cell.mine) : QString(kNullText);
+    return "Di endring, ikkje lagra: " + text +
+           "\nRada er endra av nokon annan; feltet viser verdien på tenaren no. Lagre på nytt for å skrive "
+           "endringa di over han, eller avbryt.";
 }
 
 }  // namespace
@@ -143,24 +137,40 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     }
     // The view asks for many roles of every cell it paints; only these need the value.
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
-        role != Qt::FontRole && role != kNullRole && role != kValueRole)
+        role != Qt::FontRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole && role != kNullRole &&
+        role != kValueRole && role != kConflictRole)
         return {};
     BrowserCell cell =
         browser_->cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
     const bool isNull = cell.loaded && (cell.sizeOnly ? !cell.blobSize : !cell.value);
+    const BrowserPlan* plan = browser_->plan();
     switch (role) {
         case Qt::DisplayRole:
             if (!cell.loaded)
-                return QStringLiteral("…");
+                return Q(kNotReadText);
             if (isNull)
-                return QStringLiteral("(NULL)");
+                return Q(kNullText);
             if (cell.sizeOnly)
                 return BlobText(*cell.blobSize);
-            return CellText(browser_->plan()->columns[static_cast<std::size_t>(index.column())], *cell.value);
+            return CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.value);
         case Qt::EditRole:
+            // The editor starts with what a post would write: after a conflict, the user's change.
+            if (cell.conflict)
+                return cell.mine ? CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.mine)
+                                 : QString();
             if (!cell.loaded || isNull || cell.sizeOnly)
                 return QString();
-            return CellText(browser_->plan()->columns[static_cast<std::size_t>(index.column())], *cell.value);
+            return CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.value);
+        case Qt::BackgroundRole:
+            if (cell.conflict)
+                return QColor(255, 214, 153);
+            return {};
+        case Qt::ToolTipRole:
+            if (cell.conflict)
+                return MineText(plan->columns[static_cast<std::size_t>(index.column())], cell);
+            return {};
+        case kConflictRole:
+            return cell.conflict;
         case Qt::ForegroundRole:
             if (!cell.loaded || isNull || cell.sizeOnly)
                 return QColor(128, 128, 128);
@@ -218,25 +228,12 @@ bool BrowserModel::setData(const QModelIndex& index, const QVariant& value, int 
         // Typed text. An editor confirmed as it was opened changes nothing (a FLOAT is never
         // written back through its text), and one confirmed empty on a NULL cell leaves it NULL:
         // only the value role turns NULL into the empty text.
-        QString text = value.toString();
-        BrowserCell cell = browser_->cell(row, column);
-        if (cell.loaded && !cell.edited &&
-            (cell.value ? text == data(index, Qt::EditRole).toString() : text.isEmpty()))
-            return true;
-        v = S(text);
+        const std::string text = S(value.toString());
         const BrowserColumn& c = browser_->plan()->columns[column];  // editable: the plan is there
-        bool number = false;
-        const qulonglong bits = text.trimmed().toULongLong(&number);
-        if (c.column.kind == SqlKind::Bit && number) {
-            // The number typed into a BIT, as the column's bytes (as many as the server gives).
-            const std::size_t bytes = std::clamp<std::size_t>((c.column.length + 7) / 8, 1, 8);
-            std::string stored(bytes, '\0');
-            for (std::size_t i = 0; i < bytes; ++i)
-                stored[bytes - 1 - i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-            if (bytes < 8 && (bits >> (8 * bytes)) != 0)
-                stored = S(text);  // too large for the column: the server refuses it as typed
-            v = std::move(stored);
-        }
+        BrowserCell cell = browser_->cell(row, column);
+        if (cell.loaded && !cell.edited && !TextChangesValue(c.column, cell.value, text))
+            return true;
+        v = ValueFromText(c.column, text);
     }
     if (!report(browser_->setCell(row, column, std::move(v))))
         return false;

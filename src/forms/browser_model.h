@@ -24,6 +24,9 @@ class BrowserModel : public QAbstractTableModel {
     // The exact bytes as a QByteArray, a null QByteArray for NULL; writable, so that a cell can be
     // set to NULL or to the empty text exactly.
     static constexpr int kValueRole = Qt::UserRole + 2;
+    // True for a cell whose change waits after someone else changed the row: it shows the server's
+    // value, marked, with the change in its tip.
+    static constexpr int kConflictRole = Qt::UserRole + 3;
 
     explicit BrowserModel(TableBrowser::Options options, QObject* parent = nullptr);
     ~BrowserModel() override;

@@ -251,6 +251,47 @@ TEST_F(Browser, EditsWriteExactlyTheChangedColumns) {
     EXPECT_TRUE(b->cell(3, column(*b, "updated")).value);
 }
 
+// A value longer than the server takes is refused before it is sent (the server would drop the
+// connection): the cell and the row stay as they were, an edit of another cell of the row included.
+TEST_F(Browser, BlobLargerThanTheServerTakesIsNotSent) {
+    TableBrowser::Options o;
+    o.packetLimit = 1 << 20;
+    auto b = makeBrowser(o);
+    b->open({"items", "*", ""});
+    const std::size_t name = column(*b, "name"), doc = column(*b, "doc");
+    const std::string path = (std::filesystem::temp_directory_path() / (scratch->name() + ".big")).string();
+    std::ofstream(path, std::ios::binary) << std::string(3 << 20, 'x');
+
+    b->setCell(0, name, std::string("kept"));
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from a file" : "from bytes");
+        try {
+            fromFile ? b->replaceCellFromFile(0, doc, path) : b->replaceCell(0, doc, std::string(3 << 20, 'y'));
+            ADD_FAILURE() << "sent";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(fromFile ? "Fila er større enn tenaren tek imot (1 MB)"
+                                                                   : "Verdien er større enn tenaren tek imot (1 MB)"))
+                << e.what();
+        }
+        EXPECT_EQ(b->editedRow(), 0u);
+        EXPECT_FALSE(b->cell(0, doc).edited);
+        EXPECT_EQ(b->cell(0, doc).blobSize, 2u);
+        EXPECT_EQ(b->cell(0, name).value, "kept");
+    }
+    EXPECT_TRUE(statements.empty());
+    EXPECT_EQ(serverValue("SELECT HEX(doc) FROM items WHERE id=1"), "00FF");
+    // The connection was not lost: the edit waiting in the row is written.
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=1"), "kept");
+    std::filesystem::remove(path);
+
+    // A blob that went through is shown as the server holds it (a trigger changes it here).
+    db().execute("CREATE TRIGGER grow BEFORE UPDATE ON items FOR EACH ROW SET NEW.doc = CONCAT(NEW.doc, 'srv')");
+    EXPECT_EQ(b->replaceCell(1, doc, std::string(1000, 'z')).result, PostResult::Written);
+    EXPECT_EQ(b->cell(1, doc).blobSize, 1003u);
+    EXPECT_EQ(b->cellContents(1, doc), std::string(1000, 'z') + "srv");
+}
+
 // A column named like a password (users.passwd, a setting's pwd) keeps its values out of the log:
 // the old and the new one of an edit, a new row's and a deleted row's, as typed and as escaped.
 TEST_F(Browser, PasswordColumnsStayOutOfTheLog) {
@@ -282,22 +323,43 @@ TEST_F(Browser, PasswordColumnsStayOutOfTheLog) {
 
 TEST_F(Browser, RowChangedOrRemovedMeanwhileIsNeverOverwritten) {
     auto b = makeBrowser();
-    b->open({"items", "id,name", ""});
+    b->open({"items", "*", ""});
     ASSERT_EQ(b->rowCount(), 3u);
+    const std::size_t name = column(*b, "name"), price = column(*b, "price");
 
-    db().execute("UPDATE items SET name='theirs' WHERE id=3");
-    b->setCell(2, 1, std::string("mine"));
+    db().execute("UPDATE items SET name='theirs', price=9 WHERE id=3");
+    b->setCell(2, name, std::string("mine"));
     PostOutcome changed = b->post();
     EXPECT_EQ(changed.result, PostResult::RowChanged);
     EXPECT_FALSE(changed.message.empty());
     EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=3"), "theirs");
-    // The edit waits; posting again now writes it over the values just shown.
-    EXPECT_EQ(b->cell(2, 1).value, "mine");
+    // The grid shows what the server holds now, the edit kept beside it.
+    BrowserCell shown = b->cell(2, name);
+    EXPECT_EQ(shown.value, "theirs");
+    EXPECT_TRUE(shown.conflict);
+    EXPECT_EQ(shown.mine, "mine");
+    EXPECT_EQ(b->cell(2, price).value, "9.00");
+    EXPECT_FALSE(b->cell(2, price).edited);
+    EXPECT_TRUE(b->hasConflict());
+
+    // Posting again is guarded by the values now shown: changed once more meanwhile, it reports
+    // again; then it writes only the edited cell, over the values shown.
+    db().execute("UPDATE items SET name='again' WHERE id=3");
+    EXPECT_EQ(b->post().result, PostResult::RowChanged);
+    EXPECT_EQ(b->cell(2, name).value, "again");
+    statements.clear();
     EXPECT_EQ(b->post().result, PostResult::Written);
-    EXPECT_EQ(serverValue("SELECT name FROM items WHERE id=3"), "mine");
+    EXPECT_EQ(serverValue("SELECT CONCAT(name, '|', price) FROM items WHERE id=3"), "mine|9.00");
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_NE(statements[0].find("SET `name`='mine' WHERE `id`=3 AND `updated`"), std::string::npos)
+        << statements[0];
+    EXPECT_NE(statements[0].find("=_binary'again'"), std::string::npos) << statements[0];
+    EXPECT_FALSE(b->hasConflict());
+    EXPECT_FALSE(b->cell(2, name).conflict);
+    EXPECT_EQ(b->cell(2, name).value, "mine");
 
     db().execute("DELETE FROM items WHERE id=2");
-    b->setCell(1, 1, std::string("lost"));
+    b->setCell(1, name, std::string("lost"));
     PostOutcome removed = b->post();
     EXPECT_EQ(removed.result, PostResult::RowRemoved);
     EXPECT_EQ(b->rowCount(), 2u);
@@ -647,6 +709,113 @@ TEST_F(Browser, ServerOrderCountsSelectsThatRepeatAName) {
             seen.insert(*valueAt(*b, p, 0));
         EXPECT_EQ(seen.size(), 7u);
     }
+}
+
+}  // namespace
+}  // namespace dravn
+
+namespace dravn {
+namespace {
+
+TEST(WhereClauses, FoundOnlyOutsideQuotesCommentsAndParentheses) {
+    struct Case {
+        const char* where;
+        const char* condition;  // nullptr: no clauses
+        const char* grouping;
+        bool pageable;
+        const char* orderBy;
+        std::optional<std::uint64_t> limit;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {"activ=1", nullptr, "", false, "", {}, 0},
+        {"name = 'x ORDER BY y' AND note = \"LIMIT 3\" AND `order by` = 1", nullptr, "", false, "", {}, 0},
+        {"id IN (SELECT id FROM t ORDER BY id LIMIT 3) -- ORDER BY x\n/* LIMIT 1 */ # UNION", nullptr, "", false,
+         "", {}, 0},
+        {"my_order BY = 1 OR orderly = 2", nullptr, "", false, "", {}, 0},
+        {"activ=1 ORDER BY realname", "activ=1 ", "", true, " realname", {}, 0},
+        {"activ=1 order\n by realname DESC, id LIMIT 10", "activ=1 ", "", true, " realname DESC, id ", 10, 0},
+        {"1 LIMIT 5, 10", "1 ", "", true, "", 10, 5},
+        {"1 ORDER BY (a LIMIT) LIMIT 10 OFFSET 5", "1 ", "", true, " (a LIMIT) ", 10, 5},
+        {"1 LIMIT @n", "1 ", "", false, "", {}, 0},
+        {"1 ORDER BY a FOR UPDATE", "1 ", "", false, "", {}, 0},
+        {"1 GROUP BY realname", "1 ", "GROUP BY", false, "", {}, 0},
+        {"1 ORDER BY x HAVING y", "1 ", "HAVING", false, "", {}, 0},
+        {"id < 3 UNION SELECT id FROM other", "id < 3 ", "UNION", false, "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const WhereClauses w = SplitWhereText(c.where);
+        EXPECT_EQ(w.hasClauses, c.condition != nullptr);
+        EXPECT_EQ(w.condition, c.condition ? c.condition : c.where);
+        EXPECT_EQ(w.grouping, c.grouping);
+        EXPECT_EQ(w.pageable, c.pageable);
+        if (c.pageable) {
+            EXPECT_EQ(w.orderBy, c.orderBy);
+            EXPECT_EQ(w.limit, c.limit);
+            EXPECT_EQ(w.offset, c.offset);
+        }
+    }
+}
+
+// ORDER BY, LIMIT, GROUP BY and UNION typed into the condition: the statement runs as built, every
+// row of its result once in its order (ties under the ORDER BY and a LIMIT included) whatever the
+// chunks, editable by key under ORDER BY and LIMIT, read-only with a reason otherwise.
+TEST_F(Browser, ClausesTypedIntoTheCondition) {
+    db().execute("CREATE TABLE staff (id INT NOT NULL PRIMARY KEY, grp INT NOT NULL, activ INT NOT NULL)");
+    // Few groups, so that the ORDER BY ties a great deal; ids out of the groups' order.
+    db().execute("INSERT INTO staff SELECT seq, (seq * 7) MOD 5, seq MOD 2 FROM seq_1_to_120");
+    TableBrowser::Options o;
+    o.firstChunkRows = 7;
+    o.minChunkRows = o.maxChunkRows = 7;
+    struct Case {
+        const char* where;
+        BrowserPaging paging;
+        const char* reason;  // part of the read-only reason; empty: editable
+        // The same rows in one order for every run: ties broken by the key, as the grid pages them
+        // (nullptr: the statement as built, read once).
+        const char* same;
+    };
+    const Case cases[] = {
+        {"activ = 1", BrowserPaging::ByKey, "", "activ = 1 ORDER BY id"},
+        {"activ = 1 ORDER BY grp DESC", BrowserPaging::Ordered, "", "activ = 1 ORDER BY grp DESC, id"},
+        {"activ=1 ORDER BY grp -- the group\nLIMIT 5, 40", BrowserPaging::Ordered, "",
+         "activ=1 ORDER BY grp, id LIMIT 5, 40"},
+        {"activ = 1 LIMIT 30", BrowserPaging::Ordered, "", "activ = 1 ORDER BY id LIMIT 30"},
+        {"1 ORDER BY grp LIMIT 50 ROWS EXAMINED 100000", BrowserPaging::Whole, "", nullptr},
+        {"1 GROUP BY grp, activ ORDER BY grp", BrowserPaging::Whole, "GROUP BY", nullptr},
+        {"id < 10 UNION SELECT id, grp, activ FROM staff WHERE id > 110", BrowserPaging::Whole, "UNION", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const BrowserQuery query{"staff", c.reason[0] == 'G' ? "grp,activ" : "*", c.where};
+        const SqlResult expected =
+            db().queryAll(c.same ? BrowserSelectText({query.table, query.columns, c.same}) : BrowserSelectText(query));
+        auto b = makeBrowser(o);
+        b->open(query);
+        EXPECT_EQ(b->plan()->paging, c.paging);
+        ASSERT_TRUE(queue.runUntil([&] { return b->countKnown(); }));
+        ASSERT_EQ(b->rowCount(), expected.rows.size());
+        for (std::size_t p = 0; p < expected.rows.size(); ++p) {
+            for (std::size_t i = 0; i < expected.columns.size(); ++i)
+                ASSERT_EQ(valueAt(*b, p, i), expected.rows[p][i]) << "position " << p << ", column " << i;
+        }
+        if (*c.reason == 0) {
+            EXPECT_FALSE(b->readOnly()) << b->readOnlyReason();
+            continue;
+        }
+        EXPECT_NE(b->readOnlyReason().find(c.reason), std::string::npos) << b->readOnlyReason();
+        EXPECT_THROW(b->setCell(0, 0, std::string("1")), SqlError);
+    }
+
+    // Rows under an ORDER BY are edited by their key.
+    auto b = makeBrowser(o);
+    b->open({"staff", "*", "activ = 1 ORDER BY grp LIMIT 20"});
+    ASSERT_EQ(b->plan()->paging, BrowserPaging::Ordered);
+    const SqlValue id = valueAt(*b, 12, 0);
+    b->setCell(12, 2, std::string("5"));
+    EXPECT_EQ(b->post().result, PostResult::Written);
+    EXPECT_EQ(serverValue("SELECT activ FROM staff WHERE id=" + *id), "5");
 }
 
 }  // namespace
