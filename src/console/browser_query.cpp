@@ -50,7 +50,8 @@ void BrowserSentence::typeTable(std::string text) {
     selected_ = -1;
 }
 
-void BrowserSentence::setFields(const std::vector<std::string>& names, bool checked) {
+void BrowserSentence::setFields(const std::vector<std::string>& names, bool checked, const std::string& table) {
+    fieldsTable_ = table;
     fields_.clear();
     for (const std::string& name : names)
         fields_.push_back({name, checked});
@@ -63,7 +64,7 @@ std::optional<BrowserQuery> BrowserSentence::chooseTable(
     selected_ = index;
     tableText_ = tables_[index];
     where_.clear();
-    setFields(fieldNames(tableText_), false);
+    setFields(fieldNames(tableText_), false, tableText_);
     if (!fields_.empty())
         fields_.front().checked = true;
     return runQuery();
@@ -75,7 +76,13 @@ BrowserQuery BrowserSentence::clickField(std::size_t index) {
     return runQuery();
 }
 
-BrowserQuery BrowserSentence::runQuery() {
+BrowserQuery BrowserSentence::runQuery(
+    const std::function<std::vector<std::string>(const std::string&)>& fieldNames) {
+    if (fieldNames && selected_ < 0 && !tableText_.empty() && tableText_ != fieldsTable_) {
+        setFields(fieldNames(tableText_), false, tableText_);
+        if (!fields_.empty())
+            fields_.front().checked = true;
+    }
     BrowserQuery query;
     query.table = selected_ >= 0 ? tables_[selected_] : tableText_;
     selectText_ = BrowserColumnList(fields_);
@@ -88,7 +95,7 @@ bool BrowserSentence::upgradeColumns(
     const std::function<std::vector<std::string>(const std::string&)>& addMissingColumns) {
     if (tableText_.empty())
         return false;
-    setFields(addMissingColumns(tableText_), true);
+    setFields(addMissingColumns(tableText_), true, tableText_);
     return true;
 }
 

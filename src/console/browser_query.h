@@ -58,8 +58,11 @@ class BrowserSentence {
     // A check box of the field list was clicked: its check changes and the query runs again at
     // once (FieldListClickCheck). Returns the query to run.
     BrowserQuery clickField(std::size_t index);
-    // "Oppdater": the query with the current field list and WHERE text (RunBrowserQuery).
-    BrowserQuery runQuery();
+    // "Oppdater": the query with the current field list and WHERE text (RunBrowserQuery). A table
+    // name typed into the table choice (none selected) that is not the table the field list shows
+    // counts as a newly chosen table: fieldNames fills the list with its fields and the first is
+    // checked, as choosing it from the list does (the WHERE text stays).
+    BrowserQuery runQuery(const std::function<std::vector<std::string>(const std::string&)>& fieldNames = {});
 
     // "Sjekk og opprett felt" (AddFieldButtonClick): when the table choice has text, the column
     // upgrade runs for it (addMissingColumns returns the table's columns afterwards) and every
@@ -68,7 +71,8 @@ class BrowserSentence {
 
     // The field list, which other tabs also fill with the columns of the table they work on.
     std::vector<CheckedName>& fields() { return fields_; }
-    void setFields(const std::vector<std::string>& names, bool checked);
+    // Fills the field list with the fields of another table (or of none, as other tabs do).
+    void setFields(const std::vector<std::string>& names, bool checked, const std::string& table = {});
     // The text of the SELECT edit (design text "*"); replaced by each run.
     const std::string& selectText() const { return selectText_; }
     void setSelectText(std::string text) { selectText_ = std::move(text); }
@@ -80,6 +84,8 @@ class BrowserSentence {
     int selected_ = -1;
     std::string tableText_;
     std::vector<CheckedName> fields_;
+    // The table whose fields the field list shows (empty when another tab filled it).
+    std::string fieldsTable_;
     std::string selectText_ = "*";
     std::string where_;
 };

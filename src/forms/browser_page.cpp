@@ -303,6 +303,8 @@ void TBrowserPage::DatabaseChanged(const TableState& state) {
 void TBrowserPage::ShowFieldList(const std::vector<std::string>& names) {
     const QSignalBlocker block(FieldList);
     SetUncheckedItems(FieldList, names);
+    // Fields of another tab's table: a typed table name then fills the list with its own.
+    sentence_.setFields(names, false);
 }
 
 void TBrowserPage::ReadSentence() {
@@ -370,7 +372,9 @@ void TBrowserPage::SpeedButton1Click() {
 
 void TBrowserPage::RunBrowserQuery() {
     ReadSentence();
-    const BrowserQuery query = sentence_.runQuery();
+    Session& session = Forms().session;
+    const BrowserQuery query = sentence_.runQuery(
+        [&session](const std::string& table) { return session.DatabaseConnection.fieldNames(table); });
     ShowSentence();
     OpenQuery(query);
 }
@@ -694,6 +698,8 @@ void TBrowserPage::UpdateControls() {
         const std::string note = browser->note();
         if (!note.empty())
             line += (line.empty() ? "" : " ") + note;
+        if (browser->hasConflict())
+            line += std::string(line.empty() ? "" : " ") + kConflictLine;
     }
     ReadOnlyLabel->setText(Q(line));
     ReadOnlyLabel->setVisible(!line.empty());

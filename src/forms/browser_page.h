@@ -69,6 +69,11 @@ class TDBGrid : public QTableView {
 inline constexpr const char* kUnwrittenChangeQuestion =
     "Endringa i Datatabell kunne ikkje lagrast. Vil du forkaste ho og halde fram?";
 
+// Shown over the grid while a row that someone else changed waits with the user's change.
+inline constexpr const char* kConflictLine =
+    "Rada er endra av nokon annan: grida viser verdiane på tenaren no, og felta du endra er merkte (peik på "
+    "eitt for å sjå endringa di). Lagre på nytt for å skrive endringa di over dei, eller avbryt.";
+
 class TBrowserPage : public TPage {
     Q_OBJECT
   public:
@@ -122,7 +127,8 @@ class TBrowserPage : public TPage {
     QFrame* Panel4 = nullptr;
     QListWidget* FieldList = nullptr;
     QPushButton* AddFieldButton = nullptr;
-    // Why the rows cannot be edited, or that they may shift; hidden when there is nothing to say.
+    // Why the rows cannot be edited, that they may shift, or that a changed row waits beside the
+    // server's values; hidden when there is nothing to say.
     QLabel* ReadOnlyLabel = nullptr;
     TDBGrid* DBGrid1 = nullptr;
     QAction* NullAction = nullptr;

@@ -372,8 +372,17 @@ OperationView& TDravnAdmForm::StandardOperationView() {
 }
 
 ConnectOptions TDravnAdmForm::OperationConnectOptions() {
+    // The session's current database, however it was chosen (on the Database tab, or preset by
+    // the logon, which reads no table state); the last one read when the connection is gone.
+    SqlConnection& db = forms_.session.DatabaseConnection;
     ConnectOptions options = forms_.session.ConnectionOptions();
     options.database = tableState_.Database;
+    if (db.isOpen()) {
+        try {
+            options.database = db.currentDatabase();
+        } catch (const SqlError&) {
+        }
+    }
     return options;
 }
 

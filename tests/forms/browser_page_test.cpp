@@ -80,7 +80,7 @@ class BrowserPageTest : public MainWindowTest {
 TEST_F(BrowserPageTest, TicksAndOppdaterBuildTheSelect) {
     db().execute("CREATE TABLE users (id INT NOT NULL PRIMARY KEY, realname VARCHAR(40), email TEXT)");
     db().execute("INSERT INTO users VALUES (1, 'Ola', REPEAT('o', 300)), (2, 'Kari', 'k'), (3, 'Per', 'p')");
-    db().execute("CREATE TABLE other (id INT NOT NULL PRIMARY KEY, v INT)");
+    db().execute("CREATE TABLE other (id INT NOT NULL PRIMARY KEY, v INT, created DATE)");
     TBrowserPage& page = Page();
 
     // Choosing a table ticks its first field and shows that column.
@@ -125,13 +125,40 @@ TEST_F(BrowserPageTest, TicksAndOppdaterBuildTheSelect) {
     EXPECT_EQ(page.DBGrid1->columnWidth(1), 200);
     EXPECT_EQ(page.DBGrid1->columnWidth(2), 320);
 
-    // A name typed into the table box, not chosen from the list, is queried as typed.
+    // A name typed into the table box, not chosen from the list, is queried as typed, with its
+    // own fields in the list as if it had been chosen (not the fields ticked for the table before).
     Choose("other");
-    EXPECT_EQ(page.GridSelectText(), "SELECT id FROM other");
+    Tick(2);
+    EXPECT_EQ(page.GridSelectText(), "SELECT id,created FROM other");
     page.TableCombo->setEditText("users");
     page.SpeedButton1->click();
     EXPECT_EQ(page.GridSelectText(), "SELECT id FROM users");
+    EXPECT_EQ(ItemTexts(page.FieldList), (std::vector<std::string>{"id", "realname", "email"}));
+    EXPECT_EQ(CheckedTexts(page.FieldList), (std::vector<std::string>{"id"}));
     EXPECT_EQ(Model().rowCount(), 3);
+    // The list is then that table's own: ticks and "Oppdater" keep it.
+    Tick(1);
+    page.SpeedButton1->click();
+    EXPECT_EQ(page.GridSelectText(), "SELECT id,realname FROM users");
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+// Logged on straight into a database (the Database tab never used): the grid reads that database.
+TEST_F(BrowserPageTest, DatabaseOfTheLogonWithoutAChoice) {
+    db().execute("CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name VARCHAR(20))");
+    db().execute("INSERT INTO items VALUES (1, 'a'), (2, 'b')");
+    Session& s = session();
+    s.ConnectionSettings.Server = CompanyServer();
+    s.ConnectionSettings.User = "root";
+    s.ConnectionSettings.Password = RootPassword();
+    s.ConnectionSettings.Database = scratch->name();
+    ASSERT_TRUE(s.iConnect());
+    TBrowserPage& page = *Window().BrowserPage;
+    page.TableCombo->setEditText("items");
+    page.SpeedButton1->click();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    ASSERT_TRUE(page.Model());
+    EXPECT_EQ(Model().rowCount(), 2);
 }
 
 TEST_F(BrowserPageTest, ColumnUpgradeOfTheChosenTable) {
@@ -227,6 +254,37 @@ TEST_F(BrowserPageTest, EditsThroughTheGridAndTheNavigator) {
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
+// A row someone else changed while it was edited: the grid shows the server's values, the user's
+// change marked with its text in the tip, and a line says how to go on; posting again writes it.
+TEST_F(BrowserPageTest, ChangedMeanwhileShowsBothValues) {
+    db().execute("CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name VARCHAR(20), n INT)");
+    db().execute("INSERT INTO items VALUES (1, 'a', 1), (2, 'b', 2)");
+    TBrowserPage& page = Page();
+    Choose("items");
+    Tick(1);
+    Tick(2);
+    db().execute("UPDATE items SET name='theirs', n=7 WHERE id=1");
+    Type(0, 1, "mine");
+    Click(NavigatorButton::Post);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Grida viser no verdiane på tenaren"), std::string::npos);
+    EXPECT_EQ(Cell(0, 1).data().toString(), "theirs");
+    EXPECT_EQ(Cell(0, 2).data().toString(), "7");
+    EXPECT_TRUE(Cell(0, 1).data(BrowserModel::kConflictRole).toBool());
+    EXPECT_TRUE(Cell(0, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(Cell(0, 1).data(Qt::ToolTipRole).toString().contains("mine"));
+    EXPECT_FALSE(Cell(0, 2).data(BrowserModel::kConflictRole).toBool());
+    EXPECT_EQ(page.ReadOnlyLabel->text().toStdString(), kConflictLine);
+    EXPECT_FALSE(page.ReadOnlyLabel->isHidden());
+
+    Click(NavigatorButton::Post);
+    EXPECT_EQ(db().queryValue("SELECT CONCAT(name, n) FROM items WHERE id=1"), "mine7");
+    EXPECT_EQ(Cell(0, 1).data().toString(), "mine");
+    EXPECT_FALSE(Cell(0, 1).data(BrowserModel::kConflictRole).toBool());
+    EXPECT_TRUE(page.ReadOnlyLabel->isHidden());
+    ui.messages.clear();
+}
+
 // A change typed into the grid but not yet posted is written when the window's connection closes,
 // at a disconnect or as the window closes; one that cannot be written keeps the window open unless
 // the user drops it.
@@ -302,6 +360,23 @@ TEST_F(BrowserPageTest, ReadOnlyLineAndRefusedCondition) {
     }
     Choose("keyed");
     EXPECT_TRUE(page.ReadOnlyLabel->isHidden());
+
+    // Clauses typed into the condition run as typed: under ORDER BY the rows stay editable, under
+    // GROUP BY the line says why they are not.
+    Tick(1);
+    page.WhereEdit->setText("id > 1 ORDER BY name DESC");
+    page.SpeedButton1->click();
+    EXPECT_EQ(Cell(0, 1).data().toString(), "c");
+    EXPECT_EQ(Model().rowCount(), 2);
+    EXPECT_TRUE(page.ReadOnlyLabel->isHidden()) << page.ReadOnlyLabel->text().toStdString();
+    EXPECT_TRUE(page.DBNavigator1->Button(NavigatorButton::Insert)->isEnabled());
+    page.WhereEdit->setText("1 GROUP BY name");
+    page.SpeedButton1->click();
+    EXPECT_EQ(Model().rowCount(), 3);
+    EXPECT_TRUE(page.ReadOnlyLabel->text().contains("GROUP BY")) << page.ReadOnlyLabel->text().toStdString();
+    EXPECT_FALSE(page.DBNavigator1->Button(NavigatorButton::Insert)->isEnabled());
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    Choose("keyed");
 
     // A condition the server refuses: its text once, an empty grid, and the page goes on working.
     page.WhereEdit->setText("id >>> 2");
