@@ -151,13 +151,14 @@ PostOutcome RowEditor::insertRow(std::size_t position) {
     }
     position = std::min(position, pager_.rowCount());
     CachedRow empty{SqlRow(plan.columns.size()), false};
+    // The grid is told of the new row while the rows around it still show what they showed.
     reset();
+    pager_.setUnwrittenRows(1);
+    pager_.insert(position, empty);
     row_ = position;
-    original_ = empty.values;
+    original_ = std::move(empty.values);
     anchored_ = false;
     inserting_ = true;
-    pager_.setUnwrittenRows(1);
-    pager_.insert(position, std::move(empty));
     return {};
 }
 

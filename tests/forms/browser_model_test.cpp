@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -132,6 +133,10 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     EXPECT_FALSE(model.submit());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(db().queryValue("SELECT name FROM items WHERE id=2"), "theirs");
+    // The grid shows the server's value; the change is marked and kept in the tip and the editor.
+    EXPECT_EQ(model.index(1, 1).data().toString(), "theirs");
+    EXPECT_TRUE(model.index(1, 1).data(Qt::ToolTipRole).toString().contains("mine"));
+    EXPECT_EQ(model.index(1, 1).data(Qt::EditRole).toString(), "mine");
     model.revert();
     EXPECT_EQ(model.index(1, 1).data().toString(), "theirs");
 
@@ -150,6 +155,63 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     model.open({"names", "*", ""});
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(QString::fromStdString(model.browser().readOnlyReason()).isEmpty());
+}
+
+
+// Qt's own checker of models watches the model through everything the grid does to it: the count
+// coming in, scrolling, chunks arriving, edits, a conflict, new and deleted rows, a refresh.
+TEST_F(BrowserModelTest, KeepsQtsRulesForModels) {
+    db().execute("CREATE TABLE big (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
+    static std::vector<std::string> complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && QString(context.category).startsWith("qt.modeltest"))
+                complaints.push_back(text.toStdString());
+        });
+    {
+        BrowserModel model(options());
+        test::ScriptedInteraction ui;
+        model.setUserInteraction(&ui);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QTableView view;
+        view.resize(500, 300);
+        view.setModel(&model);
+        view.show();
+        model.open({"big", "*", ""});
+        ASSERT_TRUE(WaitFor([&] { return model.rowCount() == 3000; }));
+        for (int value : {1000, 0, 1, 3000, 1500}) {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * value / 3000);
+            const int row = std::max(0, view.rowAt(0));
+            ASSERT_TRUE(WaitFor([&] { return model.index(row, 1).data() != QString("…"); })) << row;
+        }
+        const int row = view.rowAt(0);
+        EXPECT_TRUE(model.setData(model.index(row, 1), QString("edited")));
+        EXPECT_TRUE(model.submit());
+        db().execute("UPDATE big SET v='theirs' WHERE id=" + std::to_string(row + 2));
+        EXPECT_TRUE(model.setData(model.index(row + 1, 1), QString("mine")));
+        EXPECT_FALSE(model.submit());
+        EXPECT_TRUE(model.index(row + 1, 1).data(BrowserModel::kConflictRole).toBool());
+        model.revert();
+        ASSERT_TRUE(model.insertNewRow(row));
+        EXPECT_TRUE(model.setData(model.index(row, 1), QString("new")));
+        EXPECT_TRUE(model.submit());
+        ASSERT_TRUE(model.insertNewRow(5));
+        model.revert();  // a new row never written leaves again
+        ui.yesNoAnswers = {true, true};
+        EXPECT_TRUE(model.deleteRow(row + 3, ui));
+        EXPECT_TRUE(model.deleteRow(2999, ui));
+        EXPECT_EQ(model.rowCount(), 2999);
+        view.scrollToBottom();
+        ASSERT_TRUE(WaitFor([&] { return model.index(2998, 1).data() != QString("…"); }));
+        model.refresh();
+        ASSERT_TRUE(WaitFor([&] { return model.rowCount() == 2999 && model.browser().countKnown(); }));
+        model.close();
+        EXPECT_EQ(model.rowCount(), 0);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 }  // namespace
