@@ -65,7 +65,7 @@ class UserAddCommand : public Command {
         SqlConnection& db = context.connection();
         const CreatedUser created = CreateUser(db, SessionRunSQLHiding(context.session()), context.ui(),
                                                DravnTableNames(context.script()), user);
-        if (created.result == NewUserResult::AccountFailed)
+        if (created.result == NewUserResult::AccountFailed || created.result == NewUserResult::NameTaken)
             return kExitFailed;
         context.say("Oppretta brukaren " + user.username + " (id " + std::to_string(created.id) + ")" +
                     (created.result == NewUserResult::AccountCreated ? " og kontoen på tenaren." : "."));

@@ -50,7 +50,8 @@ void BrowserSentence::typeTable(std::string text) {
     selected_ = -1;
 }
 
-void BrowserSentence::setFields(const std::vector<std::string>& names, bool checked, const std::string& table) {
+void BrowserSentence::setFields(const std::vector<std::string>& names, bool checked,
+                                const std::string& table) {
     fieldsTable_ = table;
     fields_.clear();
     for (const std::string& name : names)
@@ -410,8 +411,8 @@ std::string BrowserPlan::offsetSql(std::size_t offset, std::size_t limit) const 
         std::string order = KeyOrder(*this, false);
         if (!where.orderBy.empty())
             order = where.orderBy + "\n," + order;
-        return "SELECT " + selectList + " FROM " + from + " WHERE " + where.condition + "\nORDER BY " + order +
-               " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(where.offset + offset);
+        return "SELECT " + selectList + " FROM " + from + " WHERE " + where.condition + "\nORDER BY " +
+               order + " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(where.offset + offset);
     }
     return "SELECT " + selectList + " FROM " + from + Filtered(*this) + " LIMIT " + std::to_string(limit) +
            " OFFSET " + std::to_string(offset);

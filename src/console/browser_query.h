@@ -110,9 +110,9 @@ enum class BrowserPaging {
 // The WHERE text split where the condition ends: the first ORDER BY, GROUP BY, HAVING, LIMIT,
 // UNION, EXCEPT or INTERSECT outside quotes, comments and parentheses.
 struct WhereClauses {
-    std::string condition;      // the text before that word (the whole text when there is none)
-    bool hasClauses = false;    // such a word was found
-    std::string grouping;       // "GROUP BY", "HAVING", "UNION", ... when one of those was found
+    std::string condition;    // the text before that word (the whole text when there is none)
+    bool hasClauses = false;  // such a word was found
+    std::string grouping;     // "GROUP BY", "HAVING", "UNION", ... when one of those was found
     // The clauses are only [ORDER BY list] [LIMIT count | LIMIT offset, count | LIMIT count OFFSET
     // offset] with whole numbers: the browser can page them itself.
     bool pageable = false;

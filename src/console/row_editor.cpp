@@ -61,7 +61,8 @@ std::string GuardedDeleteSql(const SqlConnection& c, const BrowserPlan& plan, co
 }
 
 std::string TooLargeText(const std::string& subject, std::uint64_t limit, std::uint64_t size) {
-    return subject + " er større enn tenaren tek imot (" + LimitText(limit) + "): ho vert " + ByteSizeText(size) +
+    return subject + " er større enn tenaren tek imot (" + LimitText(limit) + "): ho vert " +
+           ByteSizeText(size) +
            " å sende. Ingenting er sendt, og feltet og rada er som før. (Grensa er tenaren sin "
            "max_allowed_packet.)";
 }
@@ -82,7 +83,8 @@ const BrowserPlan& RowEditor::requireEditable() const {
     return *plan;
 }
 
-void RowEditor::secretsOf(std::vector<std::string>& secrets, std::size_t column, const SqlValue& value) const {
+void RowEditor::secretsOf(std::vector<std::string>& secrets, std::size_t column,
+                          const SqlValue& value) const {
     if (!value || value->empty() || !IsSecretName(pager_.plan()->columns[column].name))
         return;
     secrets.push_back(*value);
@@ -261,7 +263,8 @@ PostOutcome RowEditor::postInsert(const std::string& subject, std::uint64_t pack
     SqlRow shown = original_;
     for (const auto& [column, value] : edits_) {
         // A blob read by its size is held as its size, never as the client's copy.
-        shown[column] = plan.columns[column].sizeOnly && value ? SqlValue(std::to_string(value->size())) : value;
+        shown[column] =
+            plan.columns[column].sizeOnly && value ? SqlValue(std::to_string(value->size())) : value;
     }
     reset();
     pager_.setUnwrittenRows(0);

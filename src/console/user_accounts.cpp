@@ -90,8 +90,36 @@ std::string AccountWithoutRightsMessage(const std::string& username, const std::
            serverText;
 }
 
+std::optional<ExistingUser> UserNameTaken(SqlConnection& db, const std::string& username) {
+    // The server compares: `username` = '' holds also for a name of spaces, which counts as empty.
+    SqlResult found = db.queryAll("SELECT id, username FROM users WHERE username = " + db.quote(username) +
+                                  " AND username <> '' ORDER BY id LIMIT 1");
+    if (found.rows.empty())
+        return std::nullopt;
+    return ExistingUser{std::stoll(found.rows[0][0].value_or("0")), found.rows[0][1].value_or("")};
+}
+
+std::string UserNameTakenMessage(const std::string& username, const ExistingUser& existing) {
+    std::string text = "Brukarnamnet «" + username + "» finst alt i tabellen users";
+    if (existing.username != username)
+        text += " (som «" + existing.username + "»)";
+    return text + ", hos brukaren med id " + std::to_string(existing.id) +
+           ". Innlogginga finn brukaren på namnet, der store og små bokstavar og mellomrom til slutt ikkje "
+           "tel, så to brukarar kan ikkje ha same namn. Vel eit anna brukarnamn; ingenting er oppretta.";
+}
+
 CreatedUser CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,
                        const std::vector<std::string>& dravnTables, const NewUser& user) {
+    std::optional<ExistingUser> existing;
+    try {
+        existing = UserNameTaken(db, user.username);
+    } catch (const SqlError&) {
+        // No table `users` (or no user names in it): the INSERT below says so in the server's words.
+    }
+    if (existing) {
+        ui.showMessage(UserNameTakenMessage(user.username, *existing));
+        return {NewUserResult::NameTaken, existing->id};
+    }
     const std::vector<std::string> secrets = {user.password, db.escape(user.password)};
     RunSQL(NewUserStatement(db, user, FullRightsParameter(dravnTables)), secrets);
     CreatedUser created{NewUserResult::RowCreated, static_cast<std::int64_t>(db.lastInsertId())};

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,20 @@ std::string AccountNotCreatedMessage(const std::string& username, const std::str
 // men rettane vart ikkje gitt." + newline + the server's text.
 std::string AccountWithoutRightsMessage(const std::string& username, const std::string& serverText);
 
+// The id and the spelling of a user whose user name the server takes for this one, compared as
+// the sign-in looks users up: by the column's collation, so case and trailing spaces do not count.
+// Nothing for a free name, and always nothing for an empty one (several users may sign on by
+// e-mail only).
+struct ExistingUser {
+    std::int64_t id = 0;
+    std::string username;
+};
+std::optional<ExistingUser> UserNameTaken(SqlConnection& db, const std::string& username);
+// "Brukarnamnet «name» finst alt ..." for a name already taken.
+std::string UserNameTakenMessage(const std::string& username, const ExistingUser& existing);
+
 enum class NewUserResult {
+    NameTaken,       // nothing written: the user name is taken (the message said by whom)
     RowCreated,      // the users row only (no server account asked for)
     AccountCreated,  // the row and the server account with its rights
     AccountFailed,   // the row, but the server account failed (the message said which part)
@@ -113,12 +127,15 @@ struct CreatedUser {
 };
 
 // Creates a user on the connection's current database, in this order:
+//  0. a user name already in `users` (UserNameTaken) is refused: the person is told with
+//     UserNameTakenMessage, nothing is written and the result is NameTaken (with the other
+//     user's id);
 //  1. RunSQL(NewUserStatement) with the full-rights text of dravnTables;
 //  2. when user.serverAccount: RunSQL(CreateAccountStatement), RunSQL(GrantStatement) for the
 //     connection's current database, RunSQL(kFlushPrivileges).
 // The password (as typed and as escaped) is passed to RunSQL as a secret. Nothing typed is
-// checked: empty texts are allowed. A failing INSERT reaches the caller as SqlError and nothing
-// else is sent. A failing account statement leaves the row in place: the person is told with
+// checked but the user name: empty texts are allowed. A failing INSERT reaches the caller as SqlError and
+// nothing else is sent. A failing account statement leaves the row in place: the person is told with
 // AccountNotCreatedMessage (CREATE USER failed) or AccountWithoutRightsMessage (GRANT or FLUSH
 // failed), and the result is AccountFailed. The caller then re-reads the grid.
 CreatedUser CreateUser(SqlConnection& db, const RunSqlHidingFn& RunSQL, UserInteraction& ui,

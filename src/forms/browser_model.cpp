@@ -156,8 +156,9 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             // The editor starts with what a post would write: after a conflict, the user's change.
             if (cell.conflict)
-                return cell.mine ? CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.mine)
-                                 : QString();
+                return cell.mine
+                           ? CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.mine)
+                           : QString();
             if (!cell.loaded || isNull || cell.sizeOnly)
                 return QString();
             return CellText(plan->columns[static_cast<std::size_t>(index.column())], *cell.value);

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -104,6 +105,9 @@ TUsersPage::TUsersPage(PageHost& host, QTabWidget* tabs) : TPage(host, "UserTab"
     ServerUser = new QCheckBox("Opprett på server", Panel7);
     ServerUser->setObjectName("ServerUser");
     left->addWidget(ServerUser);
+    left->addSpacing(6);
+    CreatedLabel = MakeLabel("CreatedLabel", "", Panel7, true);
+    left->addWidget(CreatedLabel);
     left->addStretch(1);
     layout->addWidget(Panel7);
 
@@ -260,8 +264,18 @@ void TUsersPage::CreateUserButtonClick() {
     const NewUser user{S(eRealname->text()), S(eEmail->text()),  S(eInitials->text()),
                        S(eUser->text()),     S(ePasswd->text()), ServerUser->isChecked()};
     Session& session = Forms().session;
+    CreatedLabel->clear();
     const CreatedUser created = CreateUser(session.DatabaseConnection, SessionRunSQLHiding(session),
                                            Forms().ui(), host_.DravnTables(), user);
+    if (created.result == NewUserResult::NameTaken) {
+        // Nothing was written: the fields keep what was typed, to be corrected.
+        eUser->setFocus();
+        return;
+    }
+    // The row is there: the fields are emptied for the next user, the password first.
+    for (QLineEdit* edit : {ePasswd, eUser, eInitials, eEmail, eRealname})
+        edit->clear();
+    CreatedLabel->setText(Q("Brukaren «" + user.username + "» (" + user.realname + ") er oppretta."));
     if (userQueryOpen_)
         OpenUserQuery(created.id);
     ShowButtonPanel();

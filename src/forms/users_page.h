@@ -15,6 +15,7 @@
 #include "mysql/sql_connection.h"
 
 class QCheckBox;
+class QLabel;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,8 @@ class TUsersPage : public TPage {
     QLineEdit* ePasswd = nullptr;
     QPushButton* CreateUserButton = nullptr;
     QCheckBox* ServerUser = nullptr;
+    // Says which user the last "Opprett brukar" created; empty until then.
+    QLabel* CreatedLabel = nullptr;
     QFrame* Panel8 = nullptr;
     QTableWidget* DBGrid2 = nullptr;
     QFrame* UserButtonPanel = nullptr;

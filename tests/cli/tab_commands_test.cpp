@@ -3,6 +3,8 @@
 // log, and the questions answered by --yes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "mysql/sql_connection.h"
@@ -59,7 +61,17 @@ TEST_F(TabCommands, UsersAreListedAddedDeactivatedAndActivated) {
     CliRun added = run(add);
     ASSERT_EQ(added.code, 0) << added.err;
     EXPECT_EQ(added.err, "Oppretta brukaren " + name + " (id 1) og kontoen på tenaren.\n");
-    // The same account again: the row is made, the account is not, and the message says so.
+    // The same user name again (in capitals) is refused before anything is written.
+    std::vector<std::string> same = add;
+    std::transform(name.begin(), name.end(), same[9].begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    CliRun taken = run(same);
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_TRUE(Has(taken.err, "finst alt i tabellen users")) << taken.err;
+    EXPECT_EQ(db().queryValue("SELECT COUNT(*) FROM users"), "1");
+    // The account alone is there already: the row is made, the account is not, and the message
+    // says so.
+    db().execute("UPDATE users SET username='renamed'");
     CliRun again = run(add);
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(Has(
@@ -89,10 +101,10 @@ TEST_F(TabCommands, UsersAreListedAddedDeactivatedAndActivated) {
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_EQ(Lines(list.out),
               (std::vector<std::string>{"3\tKari\tk@x.no\tK\tkari\t100\t1\t0",
-                                        "1\tOla O'Brien\tola@x.no\tOB\t" + name + "\t147\t0\t0",
+                                        "1\tOla O'Brien\tola@x.no\tOB\trenamed\t147\t0\t0",
                                         "2\tOla O'Brien\tola@x.no\tOB\t" + name + "\t100\t1\t0"}));
     EXPECT_EQ(run({"user-activate", "1"}).code, 0);
-    EXPECT_EQ(Lines(run({"users"}).out)[1], "1\tOla O'Brien\tola@x.no\tOB\t" + name + "\t100\t1\t0");
+    EXPECT_EQ(Lines(run({"users"}).out)[1], "1\tOla O'Brien\tola@x.no\tOB\trenamed\t100\t1\t0");
     CliRun missing = run({"user-activate", "99"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(Has(missing.err, "Fann ingen brukar med id 99.")) << missing.err;

@@ -266,11 +266,13 @@ TEST_F(Browser, BlobLargerThanTheServerTakesIsNotSent) {
     for (bool fromFile : {true, false}) {
         SCOPED_TRACE(fromFile ? "from a file" : "from bytes");
         try {
-            fromFile ? b->replaceCellFromFile(0, doc, path) : b->replaceCell(0, doc, std::string(3 << 20, 'y'));
+            fromFile ? b->replaceCellFromFile(0, doc, path)
+                     : b->replaceCell(0, doc, std::string(3 << 20, 'y'));
             ADD_FAILURE() << "sent";
         } catch (const SqlError& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with(fromFile ? "Fila er større enn tenaren tek imot (1 MB)"
-                                                                   : "Verdien er større enn tenaren tek imot (1 MB)"))
+            EXPECT_TRUE(
+                std::string(e.what()).starts_with(fromFile ? "Fila er større enn tenaren tek imot (1 MB)"
+                                                           : "Verdien er større enn tenaren tek imot (1 MB)"))
                 << e.what();
         }
         EXPECT_EQ(b->editedRow(), 0u);
@@ -286,7 +288,8 @@ TEST_F(Browser, BlobLargerThanTheServerTakesIsNotSent) {
     std::filesystem::remove(path);
 
     // A blob that went through is shown as the server holds it (a trigger changes it here).
-    db().execute("CREATE TRIGGER grow BEFORE UPDATE ON items FOR EACH ROW SET NEW.doc = CONCAT(NEW.doc, 'srv')");
+    db().execute(
+        "CREATE TRIGGER grow BEFORE UPDATE ON items FOR EACH ROW SET NEW.doc = CONCAT(NEW.doc, 'srv')");
     EXPECT_EQ(b->replaceCell(1, doc, std::string(1000, 'z')).result, PostResult::Written);
     EXPECT_EQ(b->cell(1, doc).blobSize, 1003u);
     EXPECT_EQ(b->cellContents(1, doc), std::string(1000, 'z') + "srv");
@@ -730,8 +733,13 @@ TEST(WhereClauses, FoundOnlyOutsideQuotesCommentsAndParentheses) {
     const Case cases[] = {
         {"activ=1", nullptr, "", false, "", {}, 0},
         {"name = 'x ORDER BY y' AND note = \"LIMIT 3\" AND `order by` = 1", nullptr, "", false, "", {}, 0},
-        {"id IN (SELECT id FROM t ORDER BY id LIMIT 3) -- ORDER BY x\n/* LIMIT 1 */ # UNION", nullptr, "", false,
-         "", {}, 0},
+        {"id IN (SELECT id FROM t ORDER BY id LIMIT 3) -- ORDER BY x\n/* LIMIT 1 */ # UNION",
+         nullptr,
+         "",
+         false,
+         "",
+         {},
+         0},
         {"my_order BY = 1 OR orderly = 2", nullptr, "", false, "", {}, 0},
         {"activ=1 ORDER BY realname", "activ=1 ", "", true, " realname", {}, 0},
         {"activ=1 order\n by realname DESC, id LIMIT 10", "activ=1 ", "", true, " realname DESC, id ", 10, 0},
@@ -784,13 +792,14 @@ TEST_F(Browser, ClausesTypedIntoTheCondition) {
         {"activ = 1 LIMIT 30", BrowserPaging::Ordered, "", "activ = 1 ORDER BY id LIMIT 30"},
         {"1 ORDER BY grp LIMIT 50 ROWS EXAMINED 100000", BrowserPaging::Whole, "", nullptr},
         {"1 GROUP BY grp, activ ORDER BY grp", BrowserPaging::Whole, "GROUP BY", nullptr},
-        {"id < 10 UNION SELECT id, grp, activ FROM staff WHERE id > 110", BrowserPaging::Whole, "UNION", nullptr},
+        {"id < 10 UNION SELECT id, grp, activ FROM staff WHERE id > 110", BrowserPaging::Whole, "UNION",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         const BrowserQuery query{"staff", c.reason[0] == 'G' ? "grp,activ" : "*", c.where};
-        const SqlResult expected =
-            db().queryAll(c.same ? BrowserSelectText({query.table, query.columns, c.same}) : BrowserSelectText(query));
+        const SqlResult expected = db().queryAll(
+            c.same ? BrowserSelectText({query.table, query.columns, c.same}) : BrowserSelectText(query));
         auto b = makeBrowser(o);
         b->open(query);
         EXPECT_EQ(b->plan()->paging, c.paging);

@@ -139,6 +139,7 @@ TEST_F(UserAccounts, TypedTextsReachTheRowExactlyAsTypedAndThePasswordIsNotLogge
     EXPECT_EQ(company->admin().queryValue("SELECT COUNT(*) FROM users"), std::to_string(std::size(users)));
 
     // The statement itself, and how the log shows it.
+    company->admin().execute("DELETE FROM users WHERE username='kari'");
     sent.clear();
     create(users[0]);
     const std::string statement =
@@ -150,6 +151,38 @@ TEST_F(UserAccounts, TypedTextsReachTheRowExactlyAsTypedAndThePasswordIsNotLogge
                                statement.substr(statement.find("Hemmeleg-1") + 10);
     EXPECT_TRUE(Logged(logged));
     // TearDown checks that no password of the table reached the log.
+}
+
+// A user name the server takes for one already in `users` (its collation ignores case and trailing
+// spaces, as the sign-in's lookup does) is refused before anything is written; empty names may
+// repeat.
+TEST_F(UserAccounts, UserNameAlreadyThereIsRefused) {
+    ASSERT_EQ(create({"Kari", "k@x.no", "K", "kari", "pw-1"}), NewUserResult::RowCreated);
+    const std::int64_t kari = lastId;
+    struct Case {
+        const char* username;
+        NewUserResult result;
+    };
+    const Case cases[] = {
+        {"kari", NewUserResult::NameTaken},   {"KARI", NewUserResult::NameTaken},
+        {"kari  ", NewUserResult::NameTaken}, {" kari", NewUserResult::RowCreated},
+        {"kari2", NewUserResult::RowCreated}, {"", NewUserResult::RowCreated},
+        {"", NewUserResult::RowCreated},      {"   ", NewUserResult::RowCreated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.username + "'");
+        sent.clear();
+        ui.messages.clear();
+        NewUser user{"Ny", "ny@x.no", "N", c.username, "pw-2"};
+        EXPECT_EQ(create(user), c.result);
+        if (c.result == NewUserResult::NameTaken) {
+            EXPECT_TRUE(sent.empty()) << sent.front();
+            EXPECT_EQ(lastId, kari);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].find("finst alt i tabellen users"), std::string::npos) << ui.messages[0];
+        }
+    }
+    EXPECT_EQ(company->admin().queryValue("SELECT COUNT(*) FROM users"), "6");
 }
 
 TEST_F(UserAccounts, FailingInsertStopsBeforeTheServerAccount) {

@@ -157,16 +157,16 @@ TEST_F(BrowserModelTest, ShowsAndEditsExactValues) {
     EXPECT_FALSE(QString::fromStdString(model.browser().readOnlyReason()).isEmpty());
 }
 
-
 // Qt's own checker of models watches the model through everything the grid does to it: the count
 // coming in, scrolling, chunks arriving, edits, a conflict, new and deleted rows, a refresh.
 TEST_F(BrowserModelTest, KeepsQtsRulesForModels) {
-    db().execute("CREATE TABLE big (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
+    db().execute(
+        "CREATE TABLE big (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, v VARCHAR(20)) ENGINE=MyISAM");
     db().execute("INSERT INTO big SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
     static std::vector<std::string> complaints;
     complaints.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             if (type != QtDebugMsg && QString(context.category).startsWith("qt.modeltest"))
                 complaints.push_back(text.toStdString());
         });

@@ -133,8 +133,10 @@ TEST_F(UsersPageTest, CreatesDeactivatesAndActivatesThroughTheButtons) {
     EXPECT_EQ(
         UserRow("realname, email, initials, username, passwd, defaultgroup, activ", "username='o\\'brien'"),
         (SqlRow{"Liam O'Brien", "liam.o'brien@firma.no", "LO\\B", "o'brien", password, "100", "1"}));
+    // The fields are emptied for the next user, and a line says who was created.
     for (const Field& f : fields)
-        EXPECT_EQ(f.edit->text().toStdString(), f.text) << "the fields keep what was typed";
+        EXPECT_TRUE(f.edit->text().isEmpty()) << f.text;
+    EXPECT_EQ(Page().CreatedLabel->text(), "Brukaren «o'brien» (Liam O'Brien) er oppretta.");
 
     // The grid is read again with the new user selected.
     QTableWidget* grid = Page().DBGrid2;
@@ -163,6 +165,37 @@ TEST_F(UsersPageTest, CreatesDeactivatesAndActivatesThroughTheButtons) {
         EXPECT_EQ(UserRow("defaultgroup, activ", "username='ase'"), (SqlRow{"100", "1"}));
     }
     EXPECT_TRUE(ui.messages.empty());
+
+    // A user name the sign-in would take for one already there (case and trailing spaces do not
+    // count) is refused before anything is written; the fields keep what was typed.
+    Page().eRealname->setText("Andre");
+    Page().eUser->setText("O'BRIEN  ");
+    Page().ePasswd->setText("pw");
+    Page().CreateUserButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Brukarnamnet «O'BRIEN  » finst alt"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(company->admin().queryValue("SELECT COUNT(*) FROM users"), "2");
+    EXPECT_EQ(Page().eUser->text(), "O'BRIEN  ");
+    EXPECT_EQ(Page().ePasswd->text(), "pw");
+    EXPECT_TRUE(Page().CreatedLabel->text().isEmpty());
+    ui.messages.clear();
+}
+
+// Staff who sign on by e-mail only have no user name: several such users may be created.
+TEST_F(UsersPageTest, SeveralUsersWithoutAUserName) {
+    CreateUsersTable();
+    ConnectTo(company->name());
+    Enter(&Page());
+    for (const char* name : {"Eva", "Finn", "Gro"}) {
+        Page().eRealname->setText(name);
+        Page().eUser->setText(name[0] == 'G' ? "  " : "");
+        Page().CreateUserButton->click();
+    }
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(company->admin().queryValue("SELECT COUNT(*) FROM users"), "3");
+    // The last one created is selected in the grid.
+    ASSERT_GE(Page().DBGrid2->currentRow(), 0);
+    EXPECT_EQ(GridRow(Page().DBGrid2->currentRow()).at(0), "Gro");
 }
 
 }  // namespace
