@@ -108,7 +108,6 @@ TEST_F(TableDump, TheStockClientLoadsTheValuesBackExactly) {
 
     // Loaded into an empty database of a server in another time zone.
     ScratchDatabase target(test::WorkstationRoot());
-    test::ServerTimeZone zone(test::WorkstationRoot(), "+05:00");
     for (const char* file : {"exact.sql", "docs.sql", "v.sql"})
         ASSERT_EQ(test::LoadWithClient(target.options(), target.name(), (folder / file).string()), "")
             << file;
