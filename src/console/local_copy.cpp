@@ -104,6 +104,7 @@ void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, 
     const ColumnMatch match = MatchColumns(ReadTableColumns(remote, table), ReadTableColumns(local, table));
     if (match.readNames.empty())
         throw std::runtime_error("den lokale tabellen har ingen av kolonnane til tabellen på serveren");
+    RefuseErrorValuesByText(remote, table, match);
     context.setItems(EstimatedRows(remote, table));
 
     const std::string name = QuoteIdentifier(table);

@@ -527,6 +527,7 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
     local.setCharacterSet("utf8mb4");
     const ReplicatedColumns columns = ReadReplicatedColumns(remote, local, table);
     const ColumnMatch& match = columns.match;
+    RefuseErrorValuesByText(remote, table, match);
 
     // What moves: every remote row when the local table is empty, else the new and newer rows the
     // comparison finds.

@@ -131,6 +131,19 @@ ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vect
     return match;
 }
 
+void RefuseErrorValuesByText(SqlConnection& source, const std::string& table, const ColumnMatch& match) {
+    for (std::size_t i = 0; i < match.readNames.size(); ++i) {
+        if (match.enumNumbers[i] || !match.targetColumns[i].type.starts_with("enum(") ||
+            match.readExpressions[i] != QuoteIdentifier(match.readNames[i]))
+            continue;
+        const std::string name = QuoteIdentifier(match.readNames[i]);
+        if (source.queryValue("SELECT 1 FROM " + QuoteIdentifier(table) + " WHERE " + name + "+0=0 LIMIT 1"))
+            throw std::runtime_error("kolonnen " + match.readNames[i] +
+                                     " har feilverdien til ENUM (0), som den lokale kolonnen med andre "
+                                     "medlemer ikkje kan ta imot");
+    }
+}
+
 std::string SelectMatchSql(const std::string& table, const ColumnMatch& match) {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < match.readExpressions.size(); ++i)

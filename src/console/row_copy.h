@@ -66,6 +66,10 @@ struct ColumnMatch {
 };
 ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target);
 
+// Where an ENUM's member lists differ, its values move by their text, and the error value (0) would
+// arrive as a '' member: raises an error naming the column when the source table holds one.
+void RefuseErrorValuesByText(SqlConnection& source, const std::string& table, const ColumnMatch& match);
+
 // "SELECT <read expressions> FROM `table`".
 std::string SelectMatchSql(const std::string& table, const ColumnMatch& match);
 

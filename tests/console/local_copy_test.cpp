@@ -93,7 +93,10 @@ TEST_F(LocalCopy, AValueTheLocalColumnCannotHoldFailsNamingTheColumn) {
     } cases[] = {
         {"c VARCHAR(10) CHARACTER SET euckr", "c VARCHAR(10) CHARACTER SET latin1", "_euckr X'B0A1'"},
         {"c ENUM('a','b','c')", "c ENUM('a','b')", "'c'"},
+        // The error value would arrive as the '' member.
+        {"c ENUM('a','b','c')", "c ENUM('','a','b')", "'no member'"},
     };
+    source.admin().execute("SET SESSION sql_mode=''");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.remote);
         source.admin().execute("DROP TABLE IF EXISTS t");
@@ -107,7 +110,8 @@ TEST_F(LocalCopy, AValueTheLocalColumnCannotHoldFailsNamingTheColumn) {
         ASSERT_TRUE(result.failed());
         const std::string error = result.error->what();
         EXPECT_TRUE(error.starts_with("Tabellen t: ") && (error.find("column 'c'") != std::string::npos ||
-                                                          error.find(".`c`") != std::string::npos))
+                                                          error.find(".`c`") != std::string::npos ||
+                                                          error.find("kolonnen c ") != std::string::npos))
             << error;
         EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(id) FROM t"), "7");
     }
