@@ -1,5 +1,5 @@
 // dump --folder DIR --all | TABLE...: one SQL file T.sql a table in the folder, which the stock
-// client loads back; prints the path of each file written.
+// client loads back; prints the path of each file as soon as it is written.
 #include <sys/stat.h>
 
 #include <CLI/App.hpp>
@@ -30,12 +30,13 @@ class DumpCommand : public Command {
         if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             throw CommandExit{kExitUsage, "Mappa " + folder_ + " finst ikkje."};
         auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_);
-        const int code = context.runOperation(*dump);
-        if (code == kExitDone) {
-            for (const std::string& file : dump->plannedSteps())
-                context.print(file);
-        }
-        return code;
+        // Each path as soon as its file is in place, so a run that fails or is stopped later still
+        // names the files that are complete.
+        dump->setFileWritten([&context](const std::string& path) {
+            context.print(path);
+            context.out().flush();
+        });
+        return context.runOperation(*dump);
     }
 
   private:
