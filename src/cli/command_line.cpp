@@ -45,6 +45,8 @@ void StartFoundation(Foundation& f, const GlobalOptions& options, int argc, cons
     f.LogLine("START: " + f.host().programPath());
     f.LogLine("INIFIL: " + f.settings().SettingsFileName);
     f.LogLine("KOMMANDO: " + command);
+    for (const std::string& note : f.settings().TakeStartNotes())
+        f.LogLine(note);
 }
 
 int RunCommand(Command& command, const GlobalOptions& options, int argc, const char* const* argv) {
