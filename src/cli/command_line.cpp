@@ -68,6 +68,8 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
         cs.Database = options.database;
         if (options.ssl)
             cs.UseSSLConnection = *options.ssl;
+        // The command line never asks whether to trust a certificate, not even with --yes.
+        session.ServerTrustPolicy = CommandLineTrust(options, false);
 
         if (command.needs() == CommandNeeds::Database && options.database.empty())
             throw CommandExit{kExitUsage, command.name() + " treng ei database: gje --database NAMN."};

@@ -33,7 +33,7 @@ class DumpCommand : public Command {
         const int code = context.runOperation(*dump);
         if (code == kExitDone) {
             for (const std::string& file : dump->plannedSteps())
-                context.print(file);
+                context.printRow({file});
         }
         return code;
     }

@@ -114,6 +114,9 @@ void ServerTrust::Secure(ConnectOptions& o, const TrustPolicy& policy) {
         o.tlsPeerSha1.clear();
         return;
     }
+    ApplyAccepted(o);
+    if (!o.tlsPeerSha1.empty())
+        return;  // a certificate shown and accepted earlier in this run
     const ServerAddress a = TcpAddress(o);
     const std::string key = KnownServerKey(o);
     ServerCertificate c;
