@@ -540,13 +540,14 @@ bool UsesLocalSocket(const ConnectOptions& o) {
 
 namespace {
 
-// The client's refusal of a plugin names it in its own words; this says what it means.
-[[noreturn]] void RaiseConnectError(MYSQL* m) {
+// The client library's own text for a refused plugin can name the wrong one (it points into a
+// packet read since), so the refusal is said in full here, with the plugins that are allowed.
+[[noreturn]] void RaiseConnectError(MYSQL* m, const std::string& allowed) {
     if (mysql_errno(m) == CR_PLUGIN_NOT_ALLOWED) {
         throw SqlError(CR_PLUGIN_NOT_ALLOWED, "HY000",
-                       std::string("Tenaren bad om ein innloggingsmåte som ikkje er tillaten, og passordet vart "
-                                   "ikkje sendt (") +
-                           mysql_error(m) + ")");
+                       "Tenaren bad om ein innloggingsmåte som ikkje er tillaten (tillatne er " + allowed +
+                           "; aldri mysql_clear_password eller dialog, som sender sjølve passordet). Passordet "
+                           "vart ikkje sendt.");
     }
     RaiseFrom(m);
 }
@@ -617,7 +618,7 @@ void SqlConnection::open(const ConnectOptions& o) {
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
                             o.database.empty() ? nullptr : o.database.c_str(), a.port, socket,
                             o.foundRows ? CLIENT_FOUND_ROWS : 0)) {
-        RaiseConnectError(m);
+        RaiseConnectError(m, plugins);
     }
     if (tls && !mysql_get_ssl_cipher(m)) {
         // Never go on unencrypted when encryption was asked for.
