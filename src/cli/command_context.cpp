@@ -89,8 +89,8 @@ ConnectOptions CommandContext::localServerOptions() {
     try {
         session_.SecureConnection(o, CommandLineTrust(options_, true));
     } catch (const SqlError& e) {
-        throw CommandExit{kExitFailed, "Kan ikkje kople til den lokale serveren (" + o.server + "): " +
-                                           MessageLine(e.what(), secrets())};
+        throw CommandExit{kExitFailed, "Kan ikkje kople til den lokale serveren (" + o.server +
+                                           "): " + MessageLine(e.what(), secrets())};
     }
     return o;
 }

@@ -25,9 +25,10 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
         "som «UseSSLConnection» i innstillingane frå siste pålogging");
     app.add_flag_callback(
         "--no-ssl", [&options] { options.ssl = false; }, "Ikkje krev kryptert samband");
-    app.add_option("--server-fingerprint", options.serverFingerprint,
-                   "Godta sertifikatet til tenaren med dette SHA-256-fingeravtrykket når verken CA-fila eller "
-                   "systemet stadfestar det og det ikkje er kjent frå før")
+    app.add_option(
+           "--server-fingerprint", options.serverFingerprint,
+           "Godta sertifikatet til tenaren med dette SHA-256-fingeravtrykket når verken CA-fila eller "
+           "systemet stadfestar det og det ikkje er kjent frå før")
         ->option_text("SHA256:HEX");
     app.add_option("--local-server-fingerprint", options.local.fingerprint,
                    "Som --server-fingerprint, for tenaren på arbeidsstasjonen over TCP med --ssl")
@@ -99,7 +100,8 @@ TrustPolicy CommandLineTrust(const GlobalOptions& options, bool workstation) {
     p.fingerprint = workstation ? options.local.fingerprint : options.serverFingerprint;
     p.option = workstation ? "--local-server-fingerprint" : "--server-fingerprint";
     if (!p.fingerprint.empty() && !NormalizeFingerprint(p.fingerprint))
-        throw CommandExit{kExitUsage, p.option + " ventar SHA256: og 64 heksadesimale siffer, ikkje " + p.fingerprint};
+        throw CommandExit{kExitUsage,
+                          p.option + " ventar SHA256: og 64 heksadesimale siffer, ikkje " + p.fingerprint};
     if (workstation)
         p.noTlsHint = "Bruk den lokale sokkelen, som ikkje treng TLS: --local-server localhost";
     return p;

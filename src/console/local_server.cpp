@@ -13,7 +13,8 @@
 namespace dravn {
 
 LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options) {
-    return {options.server, options.user, options.unixSocket, options.requireTls, options.tlsCa, options.tlsPeerSha1};
+    return {options.server,     options.user,  options.unixSocket,
+            options.requireTls, options.tlsCa, options.tlsPeerSha1};
 }
 
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,

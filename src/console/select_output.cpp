@@ -92,12 +92,23 @@ void AppendListField(std::string& out, std::string_view v) {
         const char ch = v[i];
         char escape = 0;
         switch (ch) {
-            case '\t': escape = 't'; break;
-            case '\n': escape = 'n'; break;
-            case '\r': escape = 'r'; break;
-            case '\\': escape = '\\'; break;
-            case '\0': escape = '0'; break;
-            default: continue;
+            case '\t':
+                escape = 't';
+                break;
+            case '\n':
+                escape = 'n';
+                break;
+            case '\r':
+                escape = 'r';
+                break;
+            case '\\':
+                escape = '\\';
+                break;
+            case '\0':
+                escape = '0';
+                break;
+            default:
+                continue;
         }
         out.append(v, plain, i - plain);
         out += '\\';

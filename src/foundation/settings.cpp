@@ -147,7 +147,8 @@ std::string Settings::LogonIniFileSetting() {
 
 void Settings::SwitchSettingsFile(const std::string& name) {
     if (!IsPlainFileName(name)) {
-        Note("FEIL: SwitchSettingsFile: " + name + " er ikkje eit filnamn i innstillingsmappa og vert ignorert");
+        Note("FEIL: SwitchSettingsFile: " + name +
+             " er ikkje eit filnamn i innstillingsmappa og vert ignorert");
         return;
     }
     SaveSettingsFile();
@@ -263,8 +264,10 @@ namespace {
 // servers, the TLS files and the directory the programs trust.
 std::string WhyNotTrusted(const std::string& folder, const std::string& file) {
     const uid_t me = ::geteuid();
-    struct stat link {}, st {}, dir {};
-    if (::lstat(file.c_str(), &link) != 0 || ::stat(file.c_str(), &st) != 0 || ::stat(folder.c_str(), &dir) != 0)
+    struct stat link {
+    }, st{}, dir{};
+    if (::lstat(file.c_str(), &link) != 0 || ::stat(file.c_str(), &st) != 0 ||
+        ::stat(folder.c_str(), &dir) != 0)
         return "kan ikkje lesast";
     if (link.st_uid != me || st.st_uid != me)
         return "fila høyrer til ein annan brukar";

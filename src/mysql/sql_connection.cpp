@@ -530,7 +530,8 @@ std::string AllowedAuthPlugins(bool trustedTls) {
 }
 
 bool WantsTls(const ConnectOptions& o) {
-    return o.requireTls || !o.tlsCert.empty() || !o.tlsKey.empty() || !o.tlsCa.empty() || !o.tlsPeerSha1.empty();
+    return o.requireTls || !o.tlsCert.empty() || !o.tlsKey.empty() || !o.tlsCa.empty() ||
+           !o.tlsPeerSha1.empty();
 }
 
 bool UsesLocalSocket(const ConnectOptions& o) {
@@ -544,10 +545,11 @@ namespace {
 // packet read since), so the refusal is said in full here, with the plugins that are allowed.
 [[noreturn]] void RaiseConnectError(MYSQL* m, const std::string& allowed) {
     if (mysql_errno(m) == CR_PLUGIN_NOT_ALLOWED) {
-        throw SqlError(CR_PLUGIN_NOT_ALLOWED, "HY000",
-                       "Tenaren bad om ein innloggingsmåte som ikkje er tillaten (tillatne er " + allowed +
-                           "; aldri mysql_clear_password eller dialog, som sender sjølve passordet). Passordet "
-                           "vart ikkje sendt.");
+        throw SqlError(
+            CR_PLUGIN_NOT_ALLOWED, "HY000",
+            "Tenaren bad om ein innloggingsmåte som ikkje er tillaten (tillatne er " + allowed +
+                "; aldri mysql_clear_password eller dialog, som sender sjølve passordet). Passordet "
+                "vart ikkje sendt.");
     }
     RaiseFrom(m);
 }

@@ -42,7 +42,8 @@ struct Socket {
 };
 
 // Connects with a time-out; the socket stays blocking with read and write time-outs afterwards.
-void ConnectTcp(Socket& s, const std::string& host, unsigned port, unsigned timeout, const std::string& where) {
+void ConnectTcp(Socket& s, const std::string& host, unsigned port, unsigned timeout,
+                const std::string& where) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;

@@ -148,37 +148,40 @@ void ServerTrust::Secure(ConnectOptions& o, const TrustPolicy& policy) {
         const std::optional<std::string> given = NormalizeFingerprint(policy.fingerprint);
         if (given == fingerprint)
             return accept("godteke med " + policy.option);
-        Refuse("Sertifikatet til " + key + " har fingeravtrykket " + fingerprint + ", ikkje " + policy.fingerprint +
-               " som " + policy.option + " gav. Sambandet vart ikkje oppretta.");
+        Refuse("Sertifikatet til " + key + " har fingeravtrykket " + fingerprint + ", ikkje " +
+               policy.fingerprint + " som " + policy.option + " gav. Sambandet vart ikkje oppretta.");
     }
     if (const std::optional<std::string> pinned = known_.Find(key)) {
         if (*pinned == fingerprint)
             return accept("kjend frå " + known_.path());
         log_("TLS: sertifikatet til " + key + " er endra: " + *pinned + " -> " + fingerprint);
-        Refuse("Sertifikatet til " + key + " er endra sidan det vart godteke, og vart avvist.\nGammalt fingeravtrykk: " +
-               *pinned + "\nNytt fingeravtrykk:   " + fingerprint +
-               "\nEit nytt sertifikat kan vere ei ordinær utskifting på tenaren, eller nokon som gir seg ut for "
-               "tenaren. Kontroller fingeravtrykket på tenaren (openssl x509 -noout -fingerprint -sha256 -in "
-               "SERTIFIKAT). Er det rett: fjern linja " +
-               key + " frå " + known_.path() + " og kople til på nytt (eller gje " + policy.option + " " +
-               fingerprint + " på kommandolinja).");
+        Refuse(
+            "Sertifikatet til " + key +
+            " er endra sidan det vart godteke, og vart avvist.\nGammalt fingeravtrykk: " + *pinned +
+            "\nNytt fingeravtrykk:   " + fingerprint +
+            "\nEit nytt sertifikat kan vere ei ordinær utskifting på tenaren, eller nokon som gir seg ut for "
+            "tenaren. Kontroller fingeravtrykket på tenaren (openssl x509 -noout -fingerprint -sha256 -in "
+            "SERTIFIKAT). Er det rett: fjern linja " +
+            key + " frå " + known_.path() + " og kople til på nytt (eller gje " + policy.option + " " +
+            fingerprint + " på kommandolinja).");
     }
     const std::string unknown = "Sertifikatet til " + key + " kan ikkje stadfestast (" + c.verifyError +
                                 "), og tenaren er ikkje kjend frå før.\n\nFingeravtrykk: " + fingerprint +
-                                "\nSubjekt: " + c.subject + "\nUtferda av: " + c.issuer + "\nGyldig: " +
-                                c.validFrom + " til " + c.validTo;
+                                "\nSubjekt: " + c.subject + "\nUtferda av: " + c.issuer +
+                                "\nGyldig: " + c.validFrom + " til " + c.validTo;
     if (!policy.ask) {
         Refuse("Sertifikatet til " + key + " kan ikkje stadfestast (" + c.verifyError +
-               "), og tenaren er ikkje kjend frå før. Fingeravtrykk: " + fingerprint + " (subjekt " + c.subject +
-               ", gyldig " + c.validFrom + " til " + c.validTo +
+               "), og tenaren er ikkje kjend frå før. Fingeravtrykk: " + fingerprint + " (subjekt " +
+               c.subject + ", gyldig " + c.validFrom + " til " + c.validTo +
                "). Kontroller det på tenaren, og godta det med " + policy.option + " " + fingerprint +
                " (eller godta det ein gong i konsollen).");
     }
-    if (!policy.ask->askYesNo(unknown +
-                                  "\n\nSamanlikn fingeravtrykket med det tenaren sjølv viser. Vil du stole på "
-                                  "dette sertifikatet for " +
-                                  key + " no og seinare?",
-                              false)) {
+    if (!policy.ask->askYesNo(
+            unknown +
+                "\n\nSamanlikn fingeravtrykket med det tenaren sjølv viser. Vil du stole på "
+                "dette sertifikatet for " +
+                key + " no og seinare?",
+            false)) {
         log_("TLS: sertifikatet til " + key + " " + fingerprint + " vart ikkje godteke");
         Refuse("Sertifikatet til " + key + " (" + fingerprint + ") vart ikkje godteke.");
     }

@@ -59,13 +59,18 @@ TEST_F(TrustCli, AnUnverifiableCertificateIsAcceptedOnlyByAPinOrTheGivenFingerpr
         {"unknown", "", {}, 1, {fingerprint, "--server-fingerprint"}},
         {"--yes accepts no certificate", "", {"--yes"}, 1, {fingerprint, "--server-fingerprint"}},
         {"given", "", {"--server-fingerprint", fingerprint}, 0, {}},
-        {"given in capitals with colons", "", {"--server-fingerprint", "SHA256:" + [&] {
-             std::string hex;
-             for (size_t i = 7; i < fingerprint.size(); ++i)
-                 hex += std::string(i > 7 && i % 2 == 1 ? ":" : "") + static_cast<char>(std::toupper(fingerprint[i]));
-             return hex;
-         }()},
-         0, {}},
+        {"given in capitals with colons",
+         "",
+         {"--server-fingerprint", "SHA256:" +
+                                      [&] {
+                                          std::string hex;
+                                          for (size_t i = 7; i < fingerprint.size(); ++i)
+                                              hex += std::string(i > 7 && i % 2 == 1 ? ":" : "") +
+                                                     static_cast<char>(std::toupper(fingerprint[i]));
+                                          return hex;
+                                      }()},
+         0,
+         {}},
         {"another given", "", {"--server-fingerprint", other}, 1, {fingerprint, other}},
         {"not a fingerprint", "", {"--server-fingerprint", "abc"}, 2, {"--server-fingerprint"}},
         {"pinned by the console", key + " " + fingerprint, {}, 0, {}},
@@ -95,9 +100,9 @@ TEST_F(TrustCli, AnUnverifiableCertificateIsAcceptedOnlyByAPinOrTheGivenFingerpr
 // stops the run and the socket is suggested; the socket itself needs none.
 TEST_F(TrustCli, SslCoversTheWorkstationServer) {
     cli.env["DRAVN_LOCAL_PASSWORD"] = test::RootPassword();
-    CliRun plain = cli.run(test::OnCompanyServer({"--ssl", "--server-fingerprint", fingerprint, "--database",
-                                                  "mysql", "--local-server", test::WorkstationTcpServer(),
-                                                  "copy-local", "db"}));
+    CliRun plain =
+        cli.run(test::OnCompanyServer({"--ssl", "--server-fingerprint", fingerprint, "--database", "mysql",
+                                       "--local-server", test::WorkstationTcpServer(), "copy-local", "db"}));
     EXPECT_EQ(plain.code, 1) << plain.err;
     EXPECT_TRUE(Has(plain.err, "--local-server localhost")) << plain.err;
 
@@ -134,6 +139,33 @@ TEST(ListsCli, EveryListKeepsOneItemALine) {
     EXPECT_EQ(lines[1], "plain\textra");
 }
 
+// A logon settings file that is a FIFO ends the command at once with a message; one that names a
+// file outside the settings folder is ignored.
+TEST(SettingsCli, HostileLogonFilesNeitherHangNorLeadOutOfTheFolder) {
+    DRAVN_REQUIRE_SERVERS();
+    struct Case {
+        const char* logonFile;
+        int code;
+    };
+    for (const Case& c : {Case{"fifo.ini", 1}, Case{"../../../../dev/zero", 0}}) {
+        SCOPED_TRACE(c.logonFile);
+        test::CliRunner cli;
+        const std::string etc = cli.brenmotoFolder() + "etc/";
+        std::filesystem::create_directories(etc);
+        ASSERT_EQ(::mkfifo((etc + "fifo.ini").c_str(), 0600), 0);
+        std::ofstream(etc + "brenmoto.ini")
+            << "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonIniFile=" << c.logonFile << "\r\n";
+        const auto started = std::chrono::steady_clock::now();
+        CliRun r = cli.run(test::OnCompanyServer({"databases"}));
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        if (c.code == 1) {
+            EXPECT_TRUE(Has(r.err, etc + "fifo.ini")) << r.err;
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(etc + "fifo.ini"));
+    }
+}
+
 TEST(CoreDumps, AreOffInTheCommandLineProgram) {
     // A server that takes the connection and never greets keeps the program waiting.
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -151,7 +183,8 @@ TEST(CoreDumps, AreOffInTheCommandLineProgram) {
     for (int i = 0; i < 200; ++i) {
         std::ifstream f("/proc/" + std::to_string(pid) + "/limits");
         limits.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename() == "dravn6sqladm" &&
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename() ==
+                "dravn6sqladm" &&
             Has(limits, "Max core file size        0                    0"))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));

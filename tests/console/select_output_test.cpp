@@ -169,7 +169,8 @@ TEST_F(SelectOutputFile, LoadDataReadsTheRowsBackUnchanged) {
         "CREATE TABLE t (id INT PRIMARY KEY, f FLOAT, d DOUBLE, b BIT(16), s VARCHAR(20), "
         "bl BLOB) ENGINE=MyISAM");
     db().execute(
-        "INSERT INTO t VALUES (1, 1234567.875, 1e300, b'0000100100001010', 'a\\tb\\r\\nc\\\\', x'00090A0D5C'), "
+        "INSERT INTO t VALUES (1, 1234567.875, 1e300, b'0000100100001010', 'a\\tb\\r\\nc\\\\', "
+        "x'00090A0D5C'), "
         "(2, -3.4e38, -0.1, b'0', '', ''), (3, 1e-30, NULL, NULL, NULL, NULL), (4, 16777217, 5e-324, NULL, "
         "'\\\\N', NULL)");
     db().execute("CREATE TABLE back LIKE t");

@@ -119,11 +119,8 @@ TEST(RestrictedAuth, PluginsThatSendThePasswordAreRefused) {
         bool tls;
     };
     const Case cases[] = {
-        {"mysql_clear_password", false},
-        {"mysql_clear_password", true},
-        {"dialog", false},
-        {"caching_sha2_password", false},
-        {"sha256_password", false},
+        {"mysql_clear_password", false},  {"mysql_clear_password", true}, {"dialog", false},
+        {"caching_sha2_password", false}, {"sha256_password", false},
     };
     const std::string password = "Hemmeleg-Passord_42";
     for (const Case& k : cases) {
@@ -142,7 +139,8 @@ TEST(RestrictedAuth, PluginsThatSendThePasswordAreRefused) {
         if (k.tls) {
             // As the user would after accepting the fake's certificate: pinned, so TLS goes on.
             o.requireTls = true;
-            o.tlsPeerSha1 = ProbeServerCertificate("127.0.0.1", ParseServerAddress(fake.server()).port, "", 5).sha1;
+            o.tlsPeerSha1 =
+                ProbeServerCertificate("127.0.0.1", ParseServerAddress(fake.server()).port, "", 5).sha1;
         }
         SqlConnection db;
         try {
@@ -151,7 +149,8 @@ TEST(RestrictedAuth, PluginsThatSendThePasswordAreRefused) {
         } catch (const SqlError& e) {
             EXPECT_FALSE(IsConnectionLost(e)) << e.number() << " " << e.what();
             EXPECT_EQ(e.number(), 5010) << e.what();  // CR_PLUGIN_NOT_ALLOWED
-            EXPECT_NE(std::string(e.what()).find("Passordet vart ikkje sendt"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Passordet vart ikkje sendt"), std::string::npos)
+                << e.what();
         }
         EXPECT_GE(fake.logins(), 1);
         EXPECT_EQ(fake.received().find(password), std::string::npos);

@@ -174,8 +174,9 @@ TEST_F(SessionTest, SslConnectsOnlyToAKnownCertificateAndNeverInPlainText) {
     EXPECT_EQ(pins, foundation().folders().BaseFolder() + "etc/dravn_known_servers");
     const std::string key = "127.0.0.1:" + test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT");
     const std::string fingerprint =
-        "SHA256:" + ProbeServerCertificate("127.0.0.1", std::stoul(test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT")), "", 5)
-                        .sha256;
+        "SHA256:" +
+        ProbeServerCertificate("127.0.0.1", std::stoul(test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT")), "", 5)
+            .sha256;
 
     UseCompanyDatabase("");
     fs::copy_file(test::TlsDir() + "/client-cert.pem", etc + "brenmoto_cert.pem");
@@ -196,7 +197,8 @@ TEST_F(SessionTest, SslConnectsOnlyToAKnownCertificateAndNeverInPlainText) {
     ASSERT_TRUE(s.iConnect());
     EXPECT_TRUE(s.DatabaseConnection.usesTls());
     EXPECT_FALSE(Status(s.DatabaseConnection, "Ssl_cipher").empty());
-    EXPECT_EQ(fs::status(pins).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(pins).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     std::ifstream pinFile(pins);
     std::string line;
     std::getline(pinFile, line);
