@@ -36,7 +36,7 @@ struct RegionalFormats {
 };
 
 class Host {
-  public:
+public:
     virtual ~Host() = default;
 
     // Environment variable, or nothing when it is not set.
@@ -64,7 +64,7 @@ class Host {
 // The real platform: environment, clock, locale and process information of this machine.
 // It knows no screen and no keyboard; the window layer derives from it to add them.
 class SystemHost : public Host {
-  public:
+public:
     SystemHost(std::vector<std::string> arguments = {});
     std::optional<std::string> env(const std::string& name) const override;
     TimePoint now() const override;
@@ -80,7 +80,7 @@ class SystemHost : public Host {
     bool ctrlKeyDown() const override;
     bool shiftKeyDown() const override;
 
-  private:
+private:
     std::vector<std::string> arguments_;
 };
 
