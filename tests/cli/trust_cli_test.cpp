@@ -94,6 +94,11 @@ TEST_F(TrustCli, AnUnverifiableCertificateIsAcceptedOnlyByAPinOrTheGivenFingerpr
         // The command line never writes a pin.
         EXPECT_EQ(std::filesystem::exists(etc + "dravn_known_servers"), !c.pin.empty());
     }
+
+    // A certificate the system's CAs vouch for needs neither (the test CA made a system CA here).
+    cli.env["SSL_CERT_FILE"] = test::TlsDir() + "/ca.pem";
+    CliRun system = cli.run(test::OnCompanyServer({"--ssl", "databases"}));
+    EXPECT_EQ(system.code, 0) << system.err;
 }
 
 // With --ssl a TCP connection to the workstation server is encrypted as well: a server without TLS
