@@ -7,6 +7,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,6 +138,38 @@ std::string OpenSslError() {
     return buf;
 }
 
+// OpenSSL writes to the socket with write(), so a server that drops the connection during the
+// handshake would end the whole program with SIGPIPE. While the probe runs, SIGPIPE is blocked in
+// this thread, and one it raised is taken back before the mask is restored.
+class NoSigpipe {
+  public:
+    NoSigpipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~NoSigpipe() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &now) == -1 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    NoSigpipe(const NoSigpipe&) = delete;
+    NoSigpipe& operator=(const NoSigpipe&) = delete;
+
+  private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool wasPending_ = false;
+};
+
 }  // namespace
 
 std::string Sha256Text(const ServerCertificate& certificate) {
@@ -145,6 +179,7 @@ std::string Sha256Text(const ServerCertificate& certificate) {
 ServerCertificate ProbeServerCertificate(const std::string& host, unsigned port, const std::string& caFile,
                                          unsigned timeoutSeconds) {
     const std::string where = host + ":" + std::to_string(port);
+    const NoSigpipe noSigpipe;
     Socket s;
     ConnectTcp(s, host, port, timeoutSeconds ? timeoutSeconds : 15, where);
 

@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +107,12 @@ class FakeMysqlServer {
     }
 
     void Serve() {
+        // A client that hangs up early must not end the test process with SIGPIPE (OpenSSL writes
+        // with write()): blocked in this thread, such a signal stays pending here for good.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         while (!stop_) {
             pollfd p{listen_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
