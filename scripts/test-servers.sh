@@ -34,10 +34,18 @@ make_certs() {
     mkdir -p "$d"
     openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Dravn Test CA" \
         -keyout "$d/ca-key.pem" -out "$d/ca.pem" 2>/dev/null
+    # The server's certificate names the loopback address and localhost and serves only a server;
+    # the client's names the test client and serves only a client.
+    printf '%s\n' 'subjectAltName=IP:127.0.0.1,DNS:localhost' 'basicConstraints=CA:FALSE' \
+        'keyUsage=critical,digitalSignature,keyEncipherment' 'extendedKeyUsage=serverAuth' > "$d/server.ext"
+    printf '%s\n' 'basicConstraints=CA:FALSE' 'keyUsage=critical,digitalSignature,keyEncipherment' \
+        'extendedKeyUsage=clientAuth' > "$d/client.ext"
+    local who subject
     for who in server client; do
-        openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+        subject="/CN=127.0.0.1"
+        [ "$who" = client ] && subject="/CN=Dravn Test Client"
+        openssl req -newkey rsa:2048 -nodes -subj "$subject" \
             -keyout "$d/$who-key.pem" -out "$d/$who.csr" 2>/dev/null
-        printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > "$d/$who.ext"
         openssl x509 -req -in "$d/$who.csr" -CA "$d/ca.pem" -CAkey "$d/ca-key.pem" -CAcreateserial \
             -days 3650 -extfile "$d/$who.ext" -out "$d/$who-cert.pem" 2>/dev/null
     done

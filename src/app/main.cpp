@@ -15,6 +15,7 @@
 #include "forms/forms_context.h"
 #include "forms/sql_form.h"
 #include "foundation/foundation.h"
+#include "foundation/host.h"
 #include "session/session.h"
 #include "windows/dravn_application.h"
 #include "windows/qt_host.h"
@@ -24,6 +25,8 @@
 #include "windows/window_picker.h"
 
 int main(int argc, char** argv) {
+    // Before anything reads a password: no core dump of this process, to a file or a pipe.
+    dravn::DisableCoreDumps();
     // The platform's application object comes first: the start reads the monitors through it.
     dravn::DravnApplication app(argc, argv);
     app.setApplicationName("Dravn6SQLAdm");

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "console/select_output.h"
 #include "mysql/sql_text.h"
 #include "session/session.h"
 
@@ -80,16 +81,28 @@ ConnectOptions CommandContext::serverOptions() {
 ConnectOptions CommandContext::localServerOptions() {
     if (!localPassword_)
         localPassword_ = ReadPassword(LocalPasswordSource(options_.local), foundation_.host(), ui_);
-    return LocalServerConnectOptions(options_.local, foundation_.host(), *localPassword_);
+    // With --ssl (or the setting) a TCP connection to the workstation server is encrypted and its
+    // certificate settled by the same rules as the company server's; the socket needs no TLS.
+    const ConnectOptions company = session_.ConnectionOptions();
+    ConnectOptions o = LocalServerConnectOptions(options_.local, foundation_.host(), *localPassword_,
+                                                 session_.ConnectionSettings.UseSSLConnection, company.tlsCa);
+    try {
+        session_.SecureConnection(o, CommandLineTrust(options_, true));
+    } catch (const SqlError& e) {
+        throw CommandExit{kExitFailed, "Kan ikkje kople til den lokale serveren (" + o.server +
+                                           "): " + MessageLine(e.what(), secrets())};
+    }
+    return o;
 }
 
 SqlConnection& CommandContext::connection() {
     SqlConnection& db = session_.DatabaseConnection;
     if (db.isOpen())
         return db;
-    const ConnectOptions o = serverOptions();
+    ConnectOptions o = serverOptions();
     foundation_.LogLine("iConnect: " + o.user + "@" + o.server + " DB: " + o.database);
     try {
+        session_.SecureConnection(o, CommandLineTrust(options_, false));
         db.open(o);
     } catch (const SqlError& e) {
         const std::string reason = MessageLine(e.what(), secrets());
@@ -117,9 +130,14 @@ std::vector<std::string> CommandContext::secrets() const {
 }
 
 void CommandContext::printRow(const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); ++i)
-        out_ << (i ? "\t" : "") << fields[i];
-    out_ << "\n";
+    // A name with a line break or a tab must not fake a line or a field of the list.
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i)
+            line += '\t';
+        AppendListField(line, fields[i]);
+    }
+    out_ << line << "\n";
 }
 
 void CommandContext::print(const std::string& line) {

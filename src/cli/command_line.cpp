@@ -45,6 +45,8 @@ void StartFoundation(Foundation& f, const GlobalOptions& options, int argc, cons
     f.LogLine("START: " + f.host().programPath());
     f.LogLine("INIFIL: " + f.settings().SettingsFileName);
     f.LogLine("KOMMANDO: " + command);
+    for (const std::string& note : f.settings().TakeStartNotes())
+        f.LogLine(note);
 }
 
 int RunCommand(Command& command, const GlobalOptions& options, int argc, const char* const* argv) {
@@ -66,6 +68,8 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
         cs.Database = options.database;
         if (options.ssl)
             cs.UseSSLConnection = *options.ssl;
+        // The command line never asks whether to trust a certificate, not even with --yes.
+        session.ServerTrustPolicy = CommandLineTrust(options, false);
 
         if (command.needs() == CommandNeeds::Database && options.database.empty())
             throw CommandExit{kExitUsage, command.name() + " treng ei database: gje --database NAMN."};

@@ -31,9 +31,9 @@ class DumpCommand : public Command {
             throw CommandExit{kExitUsage, "Mappa " + folder_ + " finst ikkje."};
         auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_);
         // Each path as soon as its file is in place, so a run that fails or is stopped later still
-        // names the files that are complete.
+        // names the files that are complete; a path is a list item, one line whatever it holds.
         dump->setFileWritten([&context](const std::string& path) {
-            context.print(path);
+            context.printRow({path});
             context.out().flush();
         });
         return context.runOperation(*dump);

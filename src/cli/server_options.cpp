@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/terminal_interaction.h"
 #include "foundation/host.h"
+#include "session/server_trust.h"
 
 namespace dravn {
 
@@ -24,6 +25,14 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
         "som «UseSSLConnection» i innstillingane frå siste pålogging");
     app.add_flag_callback(
         "--no-ssl", [&options] { options.ssl = false; }, "Ikkje krev kryptert samband");
+    app.add_option(
+           "--server-fingerprint", options.serverFingerprint,
+           "Godta sertifikatet til tenaren med dette SHA-256-fingeravtrykket når verken CA-fila eller "
+           "systemet stadfestar det og det ikkje er kjent frå før")
+        ->option_text("SHA256:HEX");
+    app.add_option("--local-server-fingerprint", options.local.fingerprint,
+                   "Som --server-fingerprint, for tenaren på arbeidsstasjonen over TCP med --ssl")
+        ->option_text("SHA256:HEX");
     app.add_option("--password-file", options.passwordFile,
                    "Fil med passordet på første linje (elles " + std::string(kPasswordVariable) +
                        ", elles spør terminalen)")
@@ -71,14 +80,31 @@ std::string ReadPassword(const PasswordSource& source, const Host& host, Termina
                                       source.variable + " eller gje " + source.fileOption + " FIL."};
 }
 
-ConnectOptions LocalServerConnectOptions(const LocalServerArgs& local, const Host& host,
-                                         std::string password) {
+ConnectOptions LocalServerConnectOptions(const LocalServerArgs& local, const Host& host, std::string password,
+                                         bool tls, const std::string& caFile) {
     ConnectOptions o;
     o.server = local.server;
     o.user = local.user;
     o.password = std::move(password);
     o.unixSocket = host.env("MYSQL_UNIX_PORT").value_or(std::string());
+    if (tls && !UsesLocalSocket(o)) {
+        o.requireTls = true;
+        o.tlsCa = caFile;
+    }
     return o;
+}
+
+TrustPolicy CommandLineTrust(const GlobalOptions& options, bool workstation) {
+    TrustPolicy p;
+    p.ask = nullptr;
+    p.fingerprint = workstation ? options.local.fingerprint : options.serverFingerprint;
+    p.option = workstation ? "--local-server-fingerprint" : "--server-fingerprint";
+    if (!p.fingerprint.empty() && !NormalizeFingerprint(p.fingerprint))
+        throw CommandExit{kExitUsage,
+                          p.option + " ventar SHA256: og 64 heksadesimale siffer, ikkje " + p.fingerprint};
+    if (workstation)
+        p.noTlsHint = "Bruk den lokale sokkelen, som ikkje treng TLS: --local-server localhost";
+    return p;
 }
 
 }  // namespace dravn

@@ -28,6 +28,9 @@ struct LocalServerArgs {
     std::string server = "localhost";
     std::string user = "root";
     std::string passwordFile;
+    // --local-server-fingerprint: the SHA-256 of the certificate the workstation server may
+    // present over TCP with --ssl when nobody vouches for it ("SHA256:<64 hex digits>").
+    std::string fingerprint;
 };
 
 struct GlobalOptions {
@@ -39,6 +42,9 @@ struct GlobalOptions {
     // --ssl or --no-ssl; nothing: as the last logon's "UseSSLConnection" in the settings.
     std::optional<bool> ssl;
     std::string passwordFile;
+    // --server-fingerprint: the SHA-256 of the company server's certificate, accepted when neither
+    // a CA nor a pin vouches for it. No question ever accepts a certificate on the command line.
+    std::string serverFingerprint;
     LocalServerArgs local;
     // Answer yes to every question.
     bool yes = false;
@@ -67,9 +73,16 @@ PasswordSource LocalPasswordSource(const LocalServerArgs& local);
 // command with exit code 2 (CommandExit) and a message that names the variable and the option.
 std::string ReadPassword(const PasswordSource& source, const Host& host, TerminalInteraction& ui);
 
-// The options of a connection to the workstation's own server (no TLS: it is this machine's
-// server; "localhost" goes through MYSQL_UNIX_PORT's socket when that is set).
-ConnectOptions LocalServerConnectOptions(const LocalServerArgs& local, const Host& host,
-                                         std::string password);
+// The options of a connection to the workstation's own server ("localhost" goes through
+// MYSQL_UNIX_PORT's socket when that is set). With tls, a TCP connection requires encryption, with
+// the CA file when one is given; the certificate is settled by the caller (Session::SecureConnection).
+ConnectOptions LocalServerConnectOptions(const LocalServerArgs& local, const Host& host, std::string password,
+                                         bool tls = false, const std::string& caFile = {});
+
+// The trust policy of the command line for the company server (--server-fingerprint) or the
+// workstation server (--local-server-fingerprint): never a question. A fingerprint that is not
+// "SHA256:" with 64 hex digits ends the command with exit code 2.
+struct TrustPolicy;
+TrustPolicy CommandLineTrust(const GlobalOptions& options, bool workstation);
 
 }  // namespace dravn

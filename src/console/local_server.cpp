@@ -13,7 +13,8 @@
 namespace dravn {
 
 LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options) {
-    return {options.server, options.user, options.unixSocket};
+    return {options.server,     options.user,  options.unixSocket,
+            options.requireTls, options.tlsCa, options.tlsPeerSha1};
 }
 
 ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std::string& password,
@@ -24,6 +25,9 @@ ConnectOptions LocalServerOptions(const LocalServerSettings& settings, const std
     o.password = password;
     o.unixSocket = settings.unixSocket;
     o.database = database;
+    o.requireTls = settings.requireTls;
+    o.tlsCa = settings.tlsCa;
+    o.tlsPeerSha1 = settings.tlsPeerSha1;
     return o;
 }
 

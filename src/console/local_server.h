@@ -26,9 +26,14 @@ struct LocalServerSettings {
     std::string server = "localhost";
     std::string user = "root";
     std::string unixSocket;
+    // Encryption of a TCP connection to it, settled before planning (ConnectOptions' fields).
+    bool requireTls = false;
+    std::string tlsCa;
+    std::string tlsPeerSha1;
 };
 
-// The server, user and socket of connection options (the password is asked for at planning).
+// The server, user, socket and encryption of connection options (the password is asked for at
+// planning).
 LocalServerSettings LocalServerSettingsOf(const ConnectOptions& options);
 
 // The options of a connection to the local server with the password and the database (empty: none).

@@ -8,23 +8,44 @@
 
 namespace dravn {
 
+void AppendListField(std::string& out, std::string_view v) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const char ch = v[i];
+        char escape = 0;
+        switch (ch) {
+            case '\t':
+                escape = 't';
+                break;
+            case '\n':
+                escape = 'n';
+                break;
+            case '\r':
+                escape = 'r';
+                break;
+            case '\\':
+                escape = '\\';
+                break;
+            case '\0':
+                escape = '0';
+                break;
+            default:
+                continue;
+        }
+        out.append(v, plain, i - plain);
+        out += '\\';
+        out += escape;
+        plain = i + 1;
+    }
+    out.append(v, plain, std::string::npos);
+}
+
 void AppendOutfileValue(std::string& out, const SqlValue& value) {
     if (!value) {
         out += "\\N";
         return;
     }
-    const std::string& v = *value;
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        char ch = v[i];
-        if (ch != '\t' && ch != '\n' && ch != '\\' && ch != '\0')
-            continue;
-        out.append(v, plain, i - plain);
-        out += '\\';
-        out += ch == '\0' ? '0' : ch;
-        plain = i + 1;
-    }
-    out.append(v, plain, std::string::npos);
+    AppendListField(out, *value);
 }
 
 void AppendOutfileRow(std::string& out, const std::vector<SqlColumn>& columns, const SqlRow& row) {

@@ -2,8 +2,8 @@
 // per row exactly as the server's own SELECT ... INTO OUTFILE writes it with its default options,
 // so that LOAD DATA reads the rows back:
 //   - fields separated by a tab, lines ended by a line feed, nothing around the values;
-//   - NULL as \N; inside a value a backslash before every tab, line feed and backslash, and a NUL
-//     byte as \0;
+//   - NULL as \N; inside a value a tab, line feed, carriage return, backslash and NUL byte as
+//     \t, \n, \r, \\ and \0, so that every row is one line (LOAD DATA reads them back);
 //   - text in UTF-8 (the connection's character set), the bytes of binary columns unchanged;
 //   - numbers, dates and times as the server prints them, times in the session's time zone.
 // Two things differ from the server's file, both so that the values come back unchanged:
@@ -26,8 +26,12 @@
 
 namespace dravn {
 
-// Appends one value as the server writes it into the file: \N for NULL, else the bytes with the
-// escapes described above.
+// Appends one field of a list that scripts read, on one line whatever it holds: a tab, a line
+// feed, a carriage return, a backslash and a NUL byte as the two characters \t, \n, \r, \\ and
+// \0 (as `mariadb --batch` writes them, and as LOAD DATA reads them back).
+void AppendListField(std::string& out, std::string_view field);
+
+// Appends one value as a field of the list: \N for NULL, else AppendListField.
 void AppendOutfileValue(std::string& out, const SqlValue& value);
 
 // Appends one row, or the header line of the column names, ending with a line feed.

@@ -409,7 +409,7 @@ void TLogonForm::LoadIniFileData(std::string name) {
     s.WriteIniInteger("LogonMethod", static_cast<int>(forms_.session.Logon.CurrentLogonMethod));
 
     if (name.empty())
-        name = s.ReadIniString("LogonInifile");
+        name = s.LogonIniFileSetting();
     if (!name.empty())
         s.SwitchSettingsFile(name);
 }

@@ -40,6 +40,8 @@ void Foundation::vt_reg_Start() {
     log_.LogLine("START: " + host_.programPath());
     log_.LogLine("INIFIL: " + settings_.SettingsFileName);
     log_.LogLine("BRUKER: " + folders_.CurrentUserName());
+    for (const std::string& note : settings_.TakeStartNotes())
+        log_.LogLine(note);
     if (log_.VerboseLogging) {
         settings_.RebuildLoginText();
         log_.LogLine(settings_.LoginText);

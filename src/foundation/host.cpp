@@ -1,5 +1,8 @@
 #include "foundation/host.h"
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <langinfo.h>
 #include <limits.h>
 #include <pwd.h>
@@ -104,6 +107,13 @@ bool SystemHost::ctrlKeyDown() const {
 }
 bool SystemHost::shiftKeyDown() const {
     return false;
+}
+
+bool DisableCoreDumps() {
+    const rlimit none{0, 0};
+    const bool limited = ::setrlimit(RLIMIT_CORE, &none) == 0;
+    const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    return limited && undumpable;
 }
 
 }  // namespace dravn

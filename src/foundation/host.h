@@ -84,4 +84,10 @@ private:
     std::vector<std::string> arguments_;
 };
 
+// Turns core dumps off for this process: a core holds the passwords in clear text. The core size
+// limit 0 stops a core file, and "not dumpable" also stops a core handed to a pipe handler (which
+// ignores the limit) and keeps other processes of the user from reading this one's memory. True
+// when both took effect.
+bool DisableCoreDumps();
+
 }  // namespace dravn

@@ -39,6 +39,8 @@ class ProgramLog {
     // keepEnabled), ClearLog on "ClearLogFileOnStartup", the existing file loaded into the list,
     // VerboseLogging from "VerboseLogging" unless already set.
     void SetUp(bool keepEnabled = false);
+    // True once SetUp has run: lines are kept from then on.
+    bool IsSetUp() const { return active_; }
     // The end of the program: with LogEnabled, logs StartupTrace and writes the whole list to
     // the file (temporary file + rename); then the list is released. A log file that existed but
     // could not be read at start is left as it is (a note goes to standard error).

@@ -120,7 +120,37 @@ void Settings::ReleaseSettingsFile() {
     open_ = false;
 }
 
+bool Settings::IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+void Settings::Note(const std::string& line) {
+    if (f_.log().IsSetUp())
+        f_.LogLine(line);
+    else
+        startNotes_.push_back(line);
+}
+
+std::string Settings::LogonIniFileSetting() {
+    std::string name = ReadIniString("LogonIniFile");
+    if (!name.empty() && !IsPlainFileName(name)) {
+        Note("FEIL: LogonIniFile=" + name + " er ikkje eit filnamn i innstillingsmappa og vert ignorert");
+        return {};
+    }
+    return name;
+}
+
 void Settings::SwitchSettingsFile(const std::string& name) {
+    if (!IsPlainFileName(name)) {
+        Note("FEIL: SwitchSettingsFile: " + name +
+             " er ikkje eit filnamn i innstillingsmappa og vert ignorert");
+        return;
+    }
     SaveSettingsFile();
     ReleaseSettingsFile();
     SettingsFileName = SettingsFolder + name;
@@ -142,9 +172,17 @@ void Settings::OpenSettingsFile(const std::string& path) {
     file_ = std::make_unique<IniFile>();
     std::string error;
     if (!file_->LoadFromFile(path, &error))
-        f_.LogLine("FEIL: OpenSettingsFile: kan ikke lese innstillingsfila " + path + " (" + error + ")");
+        Note("FEIL: OpenSettingsFile: kan ikke lese innstillingsfila " + path + " (" + error + ")");
     open_ = true;
     SettingsFileName = path;
+    if (file_->Refused() && !ProgramTerminating) {
+        // A FIFO, a device or a giant in place of a settings file: the program cannot work with it
+        // and must not write over it (the loaded document refuses to be saved there).
+        ProgramTerminating = true;
+        f_.ui().showMessage("Innstillingsfila " + path + " kan ikkje brukast (" + error +
+                            "). Programmet vert avslutta.");
+        f_.ui().terminateProgram(1);
+    }
 
     // Stamps: who created the file and who opened it last.
     const std::string now = f_.textDate().DateTimeText(f_.host().now());
@@ -219,10 +257,44 @@ void Settings::WriteFirstRunDefaults() {
     WriteIniBool("DocumentShowOnlyNew2", true);
 }
 
+namespace {
+
+// Why a working folder's brenmoto.ini may not decide the settings (empty: it may): the file and
+// its folder must belong to this user and be writable by nobody else, since the file names the
+// servers, the TLS files and the directory the programs trust.
+std::string WhyNotTrusted(const std::string& folder, const std::string& file) {
+    const uid_t me = ::geteuid();
+    struct stat link {
+    }, st{}, dir{};
+    if (::lstat(file.c_str(), &link) != 0 || ::stat(file.c_str(), &st) != 0 ||
+        ::stat(folder.c_str(), &dir) != 0)
+        return "kan ikkje lesast";
+    if (link.st_uid != me || st.st_uid != me)
+        return "fila høyrer til ein annan brukar";
+    if (!S_ISREG(st.st_mode))
+        return "ikkje ei vanleg fil";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "andre kan skrive i fila";
+    if (dir.st_uid != me)
+        return "mappa høyrer til ein annan brukar";
+    if (dir.st_mode & (S_IWGRP | S_IWOTH))
+        return "andre kan skrive i mappa";
+    return {};
+}
+
+}  // namespace
+
 void Settings::LocateSettingsFile() {
     const std::string etc = f_.folders().BaseFolder() + "etc/";
     const std::string cwd = WithSlash(f_.host().currentDirectory());
-    SettingsFolder = FileExists(cwd + "brenmoto.ini") ? cwd : etc;
+    SettingsFolder = etc;
+    if (FileExists(cwd + "brenmoto.ini")) {
+        const std::string why = WhyNotTrusted(cwd, cwd + "brenmoto.ini");
+        if (why.empty())
+            SettingsFolder = cwd;
+        else
+            Note("INIFIL: " + cwd + "brenmoto.ini vert ikkje brukt (" + why + "); brukar " + etc);
+    }
     if (!FolderExists(SettingsFolder)) {
         SettingsFolder = etc;
         std::error_code ec;
@@ -236,7 +308,7 @@ void Settings::LocateSettingsFile() {
 
     OpenSettingsFile(SettingsFileName);
     if (ReadIniBool("UseLogonIniFile")) {
-        std::string name = ReadIniString("LogonIniFile");
+        std::string name = LogonIniFileSetting();
         SwitchSettingsFile(name.empty() ? "brenmoto.ini" : name);
     }
     f_.folders().SetFolder("etc", SettingsFolder);

@@ -70,14 +70,18 @@ class Settings {
     // while no file is open. A read-only or unreadable file is not written; every failure is
     // logged, never thrown. True when the file was written.
     bool SaveSettingsFile();
-    // Saves, then opens SettingsFolder + name.
+    // Saves, then opens SettingsFolder + name. A name that is not a plain file name is ignored
+    // (logged): no settings file outside the settings folder is read or written.
     void SwitchSettingsFile(const std::string& name);
     // Replaces the in-memory file by the file at path (SettingsFileName := path) and stamps it; the
     // previous one must have been saved by the caller. A missing file sets FirstRun and receives the
     // default colours, the first-run defaults and (once per run, unless ProgramTerminating) the
     // desktop launcher; an existing file never receives the defaults, even when FirstRun is set.
     void OpenSettingsFile(const std::string& path);
-    // Finds brenmoto.ini (working directory, else APPDATA/Brenmoto/etc/) and opens it.
+    // Finds brenmoto.ini and opens it: the working directory's when that file and the directory
+    // belong to this user and nobody else may write them, else APPDATA/Brenmoto/etc/'s.
+    // A settings file that is refused (not a regular file, larger than 64 MB) ends the program
+    // with a message (exit code 1), and is never written over.
     void LocateSettingsFile();
     // Releases the in-memory file (an empty, unsaveable document takes its place).
     void ReleaseSettingsFile();
@@ -87,6 +91,16 @@ class Settings {
     // LoginText := "LOGIN: " + WindowsUserName + "  node: " + ComputerName + "." + UserDomain.
     void RebuildLoginText();
 
+    // True for a name of a file inside the settings folder: not empty, not "." or "..", and without
+    // "/", "\" or control characters.
+    static bool IsPlainFileName(const std::string& name);
+    // "LogonIniFile" of the current section, or empty (with a log line) when it is not a plain
+    // file name.
+    std::string LogonIniFileSetting();
+    // Why the settings folder is not the working folder, and the like, noted before the log is set
+    // up; the start logs them once the log is open.
+    std::vector<std::string> TakeStartNotes() { return std::move(startNotes_); }
+
   private:
     void WriteFirstRunDefaults();
 
@@ -94,6 +108,8 @@ class Settings {
     std::unique_ptr<IniFile> file_;
     bool open_ = false;
     bool shortcutCreated_ = false;
+    std::vector<std::string> startNotes_;
+    void Note(const std::string& line);
 };
 
 }  // namespace dravn

@@ -304,25 +304,72 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
+ReadOutcome ReadSettingsBytes(const std::string& path, std::string& bytes, std::string& error,
+                              long long maxBytes) {
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadOutcome::Missing;
+        error = SystemError(errno);
+        return ReadOutcome::Failed;
+    }
+    struct stat st {};
+    ReadOutcome outcome = ReadOutcome::Read;
+    if (::fstat(fd, &st) != 0) {
+        error = SystemError(errno);
+        outcome = ReadOutcome::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = "ikkje ei vanleg fil";
+        outcome = ReadOutcome::Refused;
+    } else if (st.st_size > maxBytes) {
+        error = "større enn " + std::to_string(maxBytes / (1024 * 1024)) + " MB";
+        outcome = ReadOutcome::Refused;
+    } else {
+        // The limit holds also for a file that grows while it is read.
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = SystemError(errno);
+                outcome = ReadOutcome::Failed;
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buf, static_cast<size_t>(n));
+            if (static_cast<long long>(bytes.size()) > maxBytes) {
+                error = "større enn " + std::to_string(maxBytes / (1024 * 1024)) + " MB";
+                outcome = ReadOutcome::Refused;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (outcome != ReadOutcome::Read)
+        bytes.clear();
+    return outcome;
+}
+
 bool IniFile::LoadFromFile(const std::string& path, std::string* error) {
     Clear();
     encoding_ = TextEncoding::Ansi;
     canSaveOver_ = true;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return true;  // a missing file is an empty document
-        canSaveOver_ = false;
-        if (error != nullptr)
-            *error = SystemError(errno);
-        return false;
-    }
+    refused_ = false;
     std::string bytes, why;
-    if (S_ISDIR(st.st_mode)) {
-        why = SystemError(EISDIR);
-    } else if (ReadWholeFile(path, bytes, why)) {
-        LoadFromBytes(bytes);
-        return true;
+    switch (ReadSettingsBytes(path, bytes, why)) {
+        case ReadOutcome::Missing:
+            return true;  // a missing file is an empty document
+        case ReadOutcome::Read:
+            LoadFromBytes(bytes);
+            return true;
+        case ReadOutcome::Refused:
+            refused_ = true;
+            break;
+        case ReadOutcome::Failed:
+            break;
     }
     canSaveOver_ = false;
     if (error != nullptr)

@@ -58,13 +58,30 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// The largest settings file the programs read.
+inline constexpr long long kMaxSettingsFileBytes = 64LL * 1024 * 1024;
+
+enum class ReadOutcome {
+    Read,     // bytes hold the whole file
+    Missing,  // no file at the path
+    Refused,  // not a regular file (a FIFO, a device, a folder) or larger than the limit
+    Failed,   // it exists but cannot be read
+};
+
+// Reads a settings file: opened without blocking (a FIFO cannot stall the program), then checked
+// on the opened file, not by an earlier look at the name, to be a regular file of at most maxBytes.
+// `error` says why when the outcome is Refused or Failed.
+ReadOutcome ReadSettingsBytes(const std::string& path, std::string& bytes, std::string& error,
+                              long long maxBytes = kMaxSettingsFileBytes);
+
 class IniFile {
   public:
     IniFile() = default;
 
     // Replaces the document by the file's contents. A missing file gives an empty document and
-    // true. An existing file that cannot be read gives an empty document, false, and the
-    // document remembers that it must not be saved over that file (CanSaveOver()).
+    // true. An existing file that cannot be read, or is refused by ReadSettingsBytes, gives an
+    // empty document, false, and the document remembers that it must not be saved over that file
+    // (CanSaveOver()).
     bool LoadFromFile(const std::string& path, std::string* error = nullptr);
     // Replaces the document by parsed file bytes (encoding by byte-order mark).
     void LoadFromBytes(std::string_view bytes);
@@ -80,8 +97,10 @@ class IniFile {
     // A change to Windows-1252 brings the names and values into the code page at once (names that
     // then fall together are merged as a load would merge them).
     void SetEncoding(TextEncoding e);
-    // False after a load that found the file but could not read it.
+    // False after a load that found the file but could not read it or refused it.
     bool CanSaveOver() const { return canSaveOver_; }
+    // True after a load that refused the file (see ReadSettingsBytes).
+    bool Refused() const { return refused_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // False when the write is refused (see above); nothing is changed then.
@@ -152,6 +171,7 @@ class IniFile {
     NameIndex sectionIndex_;
     TextEncoding encoding_ = TextEncoding::Ansi;
     bool canSaveOver_ = true;
+    bool refused_ = false;
 };
 
 }  // namespace dravn

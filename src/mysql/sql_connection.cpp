@@ -1,5 +1,6 @@
 #include "mysql/sql_connection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <sys/socket.h>
 
@@ -521,9 +522,43 @@ void CheckReadable(const std::string& path, const char* what) {
 
 }  // namespace
 
+std::string AllowedAuthPlugins(bool trustedTls) {
+    std::string plugins = "mysql_native_password,client_ed25519";
+    if (trustedTls)
+        plugins += ",caching_sha2_password,sha256_password";
+    return plugins;
+}
+
+bool WantsTls(const ConnectOptions& o) {
+    return o.requireTls || !o.tlsCert.empty() || !o.tlsKey.empty() || !o.tlsCa.empty() ||
+           !o.tlsPeerSha1.empty();
+}
+
+bool UsesLocalSocket(const ConnectOptions& o) {
+    ServerAddress a = ParseServerAddress(o.server);
+    return !a.portGiven && (a.host.empty() || a.host == "localhost");
+}
+
+namespace {
+
+// The client library's own text for a refused plugin can name the wrong one (it points into a
+// packet read since), so the refusal is said in full here, with the plugins that are allowed.
+[[noreturn]] void RaiseConnectError(MYSQL* m, const std::string& allowed) {
+    if (mysql_errno(m) == CR_PLUGIN_NOT_ALLOWED) {
+        throw SqlError(
+            CR_PLUGIN_NOT_ALLOWED, "HY000",
+            "Tenaren bad om ein innloggingsmåte som ikkje er tillaten (tillatne er " + allowed +
+                "; aldri mysql_clear_password eller dialog, som sender sjølve passordet). Passordet "
+                "vart ikkje sendt.");
+    }
+    RaiseFrom(m);
+}
+
+}  // namespace
+
 void SqlConnection::open(const ConnectOptions& o) {
     close();
-    bool tls = o.requireTls || !o.tlsCert.empty() || !o.tlsKey.empty() || !o.tlsCa.empty();
+    bool tls = WantsTls(o);
     if (tls) {
         // Checked here so a missing file is an error of its own instead of a connection that
         // silently goes on without the client certificate.
@@ -563,8 +598,18 @@ void SqlConnection::open(const ConnectOptions& o) {
         if (!o.tlsCa.empty())
             mysql_optionsv(m, MYSQL_OPT_SSL_CA, o.tlsCa.c_str());
         mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &yes);
-        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, o.tlsCa.empty() ? &no : &yes);
+        // A pinned certificate is checked by its fingerprint; every other one by its chain and
+        // name, against the CA file or the system's CAs. Never unchecked.
+        if (!o.tlsPeerSha1.empty()) {
+            mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &no);
+            mysql_optionsv(m, MARIADB_OPT_TLS_PEER_FP, o.tlsPeerSha1.c_str());
+        } else {
+            mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        }
     }
+    // A server (or something posing as one) cannot talk the client into sending the password.
+    const std::string plugins = AllowedAuthPlugins(tls);
+    mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, plugins.c_str());
 
     ServerAddress a = ParseServerAddress(o.server);
     // A port is never ignored: with a port, an empty host or "localhost" (which the client library
@@ -575,7 +620,7 @@ void SqlConnection::open(const ConnectOptions& o) {
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
                             o.database.empty() ? nullptr : o.database.c_str(), a.port, socket,
                             o.foundRows ? CLIENT_FOUND_ROWS : 0)) {
-        RaiseFrom(m);
+        RaiseConnectError(m, plugins);
     }
     if (tls && !mysql_get_ssl_cipher(m)) {
         // Never go on unencrypted when encryption was asked for.

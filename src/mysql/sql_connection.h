@@ -46,9 +46,15 @@ struct ConnectOptions {
     // encrypted: a server without TLS is refused, never used in plain text.
     std::string tlsCert;
     std::string tlsKey;
-    // Certificate authority; when given, the server's certificate is verified against it.
+    // Certificate authority. An encrypted connection verifies the server's certificate (its chain
+    // and the name the server was given by) against this file, or against the system's trusted
+    // CAs when it is empty, unless tlsPeerSha1 binds the connection to one known certificate.
     std::string tlsCa;
     bool requireTls = false;
+    // SHA-1 of the one certificate the server must present (40 hex digits): a certificate the user
+    // pinned, which no CA vouches for. Set only from a certificate the program has shown and
+    // checked (see ProbeServerCertificate).
+    std::string tlsPeerSha1;
     // Socket for "localhost"; empty for the client library's default (MYSQL_UNIX_PORT).
     std::string unixSocket;
     // Time-outs in seconds; 0 leaves the client library's default.
@@ -217,6 +223,17 @@ class SqlConnection {
     void requireOpen() const;
     std::shared_ptr<Handle> handle_;
 };
+
+// The authentication plugins a connection may use. Never those that send the password itself
+// (mysql_clear_password, dialog); caching_sha2_password and sha256_password, which send it over
+// TLS, only on a connection whose server certificate was verified or pinned.
+std::string AllowedAuthPlugins(bool trustedTls);
+
+// True when the options ask for an encrypted connection.
+bool WantsTls(const ConnectOptions& options);
+// True when the options reach the server through the local socket ("localhost" or an empty host
+// without a port).
+bool UsesLocalSocket(const ConnectOptions& options);
 
 // The client library the program talks to servers through, with its version
 // ("MariaDB Connector/C 3.3.8").

@@ -8,7 +8,31 @@
 
 namespace dravn {
 
-Session::Session(Foundation& foundation) : Directory(foundation, *this), f_(foundation) {}
+Session::Session(Foundation& foundation)
+    : Directory(foundation, *this),
+      Trust(foundation.folders().BaseFolder() + "etc/dravn_known_servers",
+            [&foundation](const std::string& line) { foundation.LogLine(line); }),
+      f_(foundation) {
+    ServerTrustPolicy.ask = &foundation.ui();
+}
+
+std::string Session::KnownServersFile() const {
+    return Trust.Known().path();
+}
+
+void Session::SecureConnection(ConnectOptions& o) {
+    SecureConnection(o, ServerTrustPolicy);
+}
+
+void Session::SecureConnection(ConnectOptions& o, const TrustPolicy& policy) {
+    if (WantsTls(o)) {
+        // The known-servers file lives in the user's own etc folder, also when the settings come
+        // from the working folder.
+        std::error_code ec;
+        std::filesystem::create_directories(f_.folders().BaseFolder() + "etc", ec);
+    }
+    Trust.Secure(o, policy);
+}
 
 void Session::PrepareDatabaseConnection() {
     ConnectionState = ConnectState::Attempted;
@@ -43,6 +67,7 @@ void Session::AddTlsOptions(ConnectOptions& o) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(etc + "brenmoto_ca.pem", ec))
         o.tlsCa = etc + "brenmoto_ca.pem";
+    Trust.ApplyAccepted(o);
 }
 
 bool Session::iConnect() {
@@ -60,6 +85,7 @@ bool Session::iConnect() {
         ConnectOptions o = ConnectionOptions();
         LogLine("iConnect: " + ConnectionSettings.User + "@" + ConnectionSettings.Server +
                 " DB: " + ConnectionSettings.Database);
+        SecureConnection(o);
         DatabaseConnection.open(o);
     } catch (const SqlError& e) {
         failed = true;

@@ -130,11 +130,12 @@ bool DirectoryLookup::ConnectDirectory() {
         if (BrenmotoConnection.isOpen()) {
             result = true;
         } else {
-            const ConnectOptions o = DirectoryOptions();
+            ConnectOptions o = DirectoryOptions();
             server = o.server;
             LogLine("SQLUNIT: kobler til database");
             result = true;
             try {
+                session_.SecureConnection(o);
                 BrenmotoConnection.open(o);
             } catch (const SqlError& e) {
                 result = false;

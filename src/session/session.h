@@ -16,6 +16,7 @@
 #include "mysql/sql_connection.h"
 #include "mysql/sql_query.h"
 #include "session/directory_lookup.h"
+#include "session/server_trust.h"
 #include "session/signed_in_user.h"
 
 namespace dravn {
@@ -86,8 +87,20 @@ class Session {
     // The options iConnect hands to the connection for the current ConnectionSettings.
     ConnectOptions ConnectionOptions();
     // With "UseSSLConnection": the client certificate and key of the etc folder (and its CA file
-    // when present), and encryption required, never a plain-text fallback.
+    // when present), and encryption required, never a plain-text fallback; a certificate accepted
+    // earlier in the run is bound to (ServerTrust::ApplyAccepted).
     void AddTlsOptions(ConnectOptions& options);
+    // Settles whom encrypted options talk to before they are opened (ServerTrust::Secure), with
+    // ServerTrustPolicy, or with the given policy. Raises SqlError 2026 on a refused certificate.
+    void SecureConnection(ConnectOptions& options);
+    void SecureConnection(ConnectOptions& options, const TrustPolicy& policy);
+    // The known-servers file: "dravn_known_servers" in the user's own etc folder
+    // (APPDATA/Brenmoto/etc/), whatever folder the settings come from.
+    std::string KnownServersFile() const;
+    // How a certificate nobody vouches for may be accepted: the console asks (the default), the
+    // command line sets ask to null and gives --server-fingerprint.
+    TrustPolicy ServerTrustPolicy;
+    ServerTrust Trust;
     bool CompressConnection() const { return compress_; }
 
     // ---- SQL execution and table rights -------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "windows/dialog.h"
@@ -15,6 +16,7 @@ namespace dravn {
 namespace {
 
 constexpr int kPadding = 3;
+constexpr int kMaxWrappedWidth = 1000;
 
 }  // namespace
 
@@ -60,7 +62,12 @@ TJaNeiForm::TJaNeiForm(const DefaultColors& colors, Point centre, const Rect& de
 
 void TJaNeiForm::SetQuestion(const QString& question) {
     Label1->setText(question);
-    const int needed = Label1->fontMetrics().horizontalAdvance(question) + 50;
+    // A question of several lines (a reason under the question, a certificate's details) is as
+    // wide as its longest line, up to a width at which the label wraps instead.
+    int widest = 0;
+    for (const QString& line : question.split('\n'))
+        widest = std::max(widest, Label1->fontMetrics().horizontalAdvance(line));
+    const int needed = question.contains('\n') ? std::min(widest, kMaxWrappedWidth) + 50 : widest + 50;
     if (width() < needed)
         resize(needed, height());
 }
@@ -76,9 +83,15 @@ void TJaNeiForm::FormShow() {
 
     const int w = width();
     const int panelWidth = w - 2 * kPadding;
-    Label1->setGeometry(10, 30, panelWidth - 20, 75);
-    JaKnapp->move(w / 2 - JaKnapp->width() - 45, 128);
-    NeiKnapp->move(w / 2 + 45, 128);
+    // The label grows downwards for a question of several lines, and the buttons and the window
+    // with it; a one-line question keeps the window's own size.
+    const int labelHeight = std::max(75, Label1->heightForWidth(panelWidth - 20));
+    Label1->setGeometry(10, 30, panelWidth - 20, labelHeight);
+    const int buttonsTop = 30 + labelHeight + 23;
+    JaKnapp->move(w / 2 - JaKnapp->width() - 45, buttonsTop);
+    NeiKnapp->move(w / 2 + 45, buttonsTop);
+    if (height() < buttonsTop + JaKnapp->height() + 74)
+        resize(w, buttonsTop + JaKnapp->height() + 74);
     (InnBo ? JaKnapp : NeiKnapp)->setFocus();
 
     const Rect r = PlaceYesNo(w, height(), centre_, desktop_);

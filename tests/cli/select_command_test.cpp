@@ -38,9 +38,13 @@ TEST_F(SelectCommandTest, RowsOfTheBuiltSelect) {
     const Case cases[] = {
         {{"t"},
          "id\tname\tf\tnote\td\n"
-         "1\ta\\\tb\t1234567.9\tline\\\nbreak \\\\ æøå\t2024-02-29\n"
+         "1\ta\\tb\t1234567.9\tline\\nbreak \\\\ æøå\t2024-02-29\n"
          "2\t\\N\t0.5\t\t\\N\n"},
-        {{"--columns", "name,id", "t"}, "name\tid\na\\\tb\t1\n\\N\t2\n"},
+        {{"--columns", "name,id", "t"}, "name\tid\na\\tb\t1\n\\N\t2\n"},
+        // Every row and the header are one line, whatever the names and values hold.
+        {{"--columns", "CONCAT('r', CHAR(13), 'n', CHAR(10), 'z', CHAR(0)) AS `a\tb\nc`", "--where", "id = 1",
+          "t"},
+         "a\\tb\\nc\nr\\rn\\nz\\0\n"},
         {{"--columns", "id", "--where", "name IS NULL", "t"}, "id\n2\n"},
         {{"--columns", "COUNT(*)", "--where", "id > 5", "t"}, "COUNT(*)\n0\n"},
     };

@@ -34,7 +34,7 @@ TEST(SelectOutput, FloatingNumbersAsTheServerWritesThem) {
     }
     std::string line;
     AppendOutfileRow(line, {}, {std::string("a\tb\nc\\d\0e\r", 10), std::nullopt, std::string()});
-    EXPECT_EQ(line, "a\\\tb\\\nc\\\\d\\0e\r\t\\N\t\n");
+    EXPECT_EQ(line, "a\\tb\\nc\\\\d\\0e\\r\t\\N\t\n");
 }
 
 std::string ReadFile(const std::string& path) {
@@ -71,6 +71,24 @@ class SelectOutputFile : public ::testing::Test {
         return ReadFile(path);
     }
     static std::string withoutHeader(const std::string& text) { return text.substr(text.find('\n') + 1); }
+    // The server's own file with our escapes: it puts a backslash before a real tab or line feed
+    // and leaves a carriage return bare, where ours writes \t, \n and \r.
+    static std::string WithListEscapes(const std::string& server) {
+        std::string out;
+        for (std::size_t i = 0; i < server.size(); ++i) {
+            const char c = server[i];
+            if (c == '\\' && i + 1 < server.size()) {
+                const char next = server[++i];
+                out += '\\';
+                out += next == '\t' ? 't' : next == '\n' ? 'n' : next;
+            } else if (c == '\r') {
+                out += "\\r";
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
     // Equal files; otherwise the first line that differs.
     static void expectSameLines(const std::string& ours, const std::string& server) {
         if (ours == server)
@@ -134,7 +152,7 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
     db().execute("SELECT id, bin, bl FROM t ORDER BY id INTO OUTFILE " + db().quote(binary));
     expectSameLines(
         withoutHeader(ours("SELECT id, bin, bl FROM t ORDER BY id", file("ours_binary.txt"), 399)),
-        ReadFile(binary));
+        WithListEscapes(ReadFile(binary)));
     std::string textual = file("server_text.txt");
     db().execute(
         "SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e, f, f2, d2 FROM t ORDER BY id INTO OUTFILE " +
@@ -143,7 +161,7 @@ TEST_F(SelectOutputFile, SameBytesAsTheServersOwnFile) {
         withoutHeader(
             ours("SELECT id, i, u, dec1, d, dt, da, ts, tm, y, l1, u8, e, f, f2, d2 FROM t ORDER BY id",
                  file("ours_text.txt"), 399)),
-        ReadFile(textual));
+        WithListEscapes(ReadFile(textual)));
 }
 
 TEST_F(SelectOutputFile, LoadDataReadsTheRowsBackUnchanged) {
@@ -151,7 +169,8 @@ TEST_F(SelectOutputFile, LoadDataReadsTheRowsBackUnchanged) {
         "CREATE TABLE t (id INT PRIMARY KEY, f FLOAT, d DOUBLE, b BIT(16), s VARCHAR(20), "
         "bl BLOB) ENGINE=MyISAM");
     db().execute(
-        "INSERT INTO t VALUES (1, 1234567.875, 1e300, b'0000100100001010', 'a\\tb\\nc\\\\', x'00090A5C'), "
+        "INSERT INTO t VALUES (1, 1234567.875, 1e300, b'0000100100001010', 'a\\tb\\r\\nc\\\\', "
+        "x'00090A0D5C'), "
         "(2, -3.4e38, -0.1, b'0', '', ''), (3, 1e-30, NULL, NULL, NULL, NULL), (4, 16777217, 5e-324, NULL, "
         "'\\\\N', NULL)");
     db().execute("CREATE TABLE back LIKE t");

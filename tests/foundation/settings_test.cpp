@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "support/foundation_fixture.h"
 
@@ -323,20 +325,124 @@ TEST_F(SettingsTest, DamagedSettingsFilesDoNotStopTheStart) {
     IniFile disk = OnDisk(etcIni());
     EXPECT_EQ(disk.ReadString("STANDARD", "Keep", ""), "this");
     EXPECT_EQ(disk.ReadString("INI_SELF", "MODIFIED_BUILD", ""), "3361");
+}
 
-    // A settings "file" that cannot
-    // be read is never saved over.
-    NewRun();
-    fs::remove_all(base());
-    fs::create_directories(etcIni());
-    host.args = {"--debug"};
-    foundation().Start();
-    foundation().FinishProgram();
-    EXPECT_TRUE(fs::is_directory(etcIni()));
-    EXPECT_TRUE(Contains(foundation().log().LogList(),
-                         "FEIL: SaveSettingsFile: "
-                         "kan ikke lagre "
-                         "innstillingsfila"));
+// A FIFO, a folder or a giant in place of a settings file (the main one or the logon's) neither
+// hangs the start nor fills the memory: the program ends with a message and code 1, and the file is
+// not written over at the end.
+TEST_F(SettingsTest, ASettingsFileThatIsNoPlainFileOfSaneSizeEndsTheProgram) {
+    struct Case {
+        const char* what;
+        bool asLogonFile;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", false, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"FIFO as the logon file", true,
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", false, [](const std::string& p) { fs::create_directories(p); }},
+        {"65 MB", true,
+         [](const std::string& p) {
+             std::ofstream(p) << "[STANDARD]\r\n";
+             fs::resize_file(p, 65LL * 1024 * 1024);  // sparse: no disk space
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        fs::remove_all(base());
+        fs::create_directories(base() + "etc");
+        const std::string path = c.asLogonFile ? base() + "etc/kari.ini" : etcIni();
+        if (c.asLogonFile)
+            WriteFile(etcIni(), "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonIniFile=kari.ini\r\n");
+        c.make(path);
+        const auto before = fs::status(path).type();
+        const auto size = fs::is_regular_file(path) ? fs::file_size(path) : 0;
+        ui.messages.clear();
+        try {
+            foundation().Start();
+            ADD_FAILURE() << "the start went on";
+        } catch (const ProgramTerminated& e) {
+            EXPECT_EQ(e.exitCode, 1);
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(path), std::string::npos) << ui.messages[0];
+        foundation().FinishProgram();
+        EXPECT_EQ(fs::status(path).type(), before);
+        if (size) {
+            EXPECT_EQ(fs::file_size(path), size);
+        }
+    }
+}
+
+// A logon settings file is a plain name inside the settings folder: anything else is ignored, as
+// if LogonIniFile were empty, and no file outside the folder is read or written.
+TEST_F(SettingsTest, HostileLogonIniFileNamesAreIgnored) {
+    const std::string victim = root + "victimdir/victim.rc";
+    for (const std::string& name :
+         {std::string("../../../victimdir/victim.rc"), victim, std::string("../../../../dev/zero"),
+          std::string(".."), std::string("a\\b.ini")}) {
+        SCOPED_TRACE(name);
+        NewRun();
+        fs::remove_all(base());
+        WriteFile(victim, "keep me\n");
+        ::chmod(victim.c_str(), 0644);
+        WriteFile(etcIni(), "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonIniFile=" + name + "\r\n");
+        host.args = {"--debug"};
+        foundation().Start();
+        Settings& s = foundation().settings();
+        EXPECT_EQ(s.SettingsFileName, etcIni());
+        EXPECT_TRUE(Contains(foundation().log().LogList(), "LogonIniFile=" + name)) << "the log says why";
+        s.SwitchSettingsFile(name);
+        EXPECT_EQ(s.SettingsFileName, etcIni());
+        foundation().FinishProgram();
+        EXPECT_EQ(ReadFile(victim), "keep me\n");
+        EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms(0644));
+    }
+}
+
+// The working folder's brenmoto.ini decides the settings only when it and its folder belong to
+// the user and nobody else may write them; otherwise the log says why and the user's own folder
+// serves.
+TEST_F(SettingsTest, AWorkingFolderFileOthersCanWriteIsNotUsed) {
+    struct Case {
+        const char* why;
+        mode_t fileMode;
+        mode_t folderMode;
+        uid_t owner;  // of the file; -1: the user
+        bool used;
+    };
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"", 0600, 0700, me, true},
+        {"andre kan skrive i fila", 0666, 0700, me, false},
+        {"andre kan skrive i mappa", 0644, 0777, me, false},
+        {"andre kan skrive i mappa", 0644, 01777, me, false},
+        {"fila høyrer til ein annan brukar", 0644, 0755, me == 0 ? 65534u : 0u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.why) + " " + std::to_string(c.fileMode) + " " +
+                     std::to_string(c.folderMode));
+        NewRun();
+        fs::remove_all(base());
+        WriteFile(host.cwd + "brenmoto.ini", "[STANDARD]\r\nMine=1\r\n");
+        ::chmod((host.cwd + "brenmoto.ini").c_str(), c.fileMode);
+        ::chmod(host.cwd.c_str(), c.folderMode);
+        if (c.owner != me &&
+            ::chown((host.cwd + "brenmoto.ini").c_str(), c.owner, static_cast<gid_t>(-1)) != 0)
+            continue;  // only root can give a file away
+        host.args = {"--debug"};
+        foundation().Start();
+        Settings& s = foundation().settings();
+        EXPECT_EQ(s.SettingsFolder, c.used ? host.cwd : base() + "etc/");
+        EXPECT_EQ(s.ReadIniBool("Mine"), c.used);
+        if (!c.used) {
+            EXPECT_TRUE(Contains(foundation().log().LogList(), c.why));
+        }
+        foundation().FinishProgram();
+        ::chmod(host.cwd.c_str(), 0700);
+        ::chown((host.cwd + "brenmoto.ini").c_str(), me, static_cast<gid_t>(-1));
+    }
 }
 
 TEST_F(SettingsTest, CleanUpAtTheEndOnlyForTheMainProgram) {

@@ -180,15 +180,12 @@ TEST(SqlConnection, TlsWithClientCertificate) {
     ConnectOptions o = CompanyRoot();
     o.tlsCert = TlsDir() + "/client-cert.pem";
     o.tlsKey = TlsDir() + "/client-key.pem";
+    // The server's certificate is verified against the test CA (the system's CAs do not know it).
+    o.tlsCa = TlsDir() + "/ca.pem";
     SqlConnection c;
     c.open(o);
     EXPECT_TRUE(c.usesTls());
     EXPECT_FALSE(StatusValue(c, "Ssl_cipher").empty());
-
-    // With the CA the server's certificate is verified as well.
-    o.tlsCa = TlsDir() + "/ca.pem";
-    c.open(o);
-    EXPECT_TRUE(c.usesTls());
 
     // Without any TLS option the connection is plain.
     SqlConnection plain;
@@ -242,6 +239,7 @@ TEST(SqlConnection, AConnectionTheServerEndedIsLost) {
     ConnectOptions tls = CompanyRoot();
     tls.tlsCert = TlsDir() + "/client-cert.pem";
     tls.tlsKey = TlsDir() + "/client-key.pem";
+    tls.tlsCa = TlsDir() + "/ca.pem";
     SqlConnection admin;
     admin.open(CompanyRoot());
     for (const ConnectOptions& o : {CompanyRoot(), tls}) {

@@ -273,18 +273,24 @@ TEST_F(DirectoryTest, SqlunitKeysReachAnotherDirectoryAndSslIsNeverDropped) {
     EXPECT_FALSE(ui.statusBusy);
     d.BrenmotoConnection.close();
 
-    // With "SSL" it is encrypted with the certificates of the etc folder.
+    // With "SSL" it is encrypted with the certificates of the etc folder, once its certificate
+    // (which no CA of the system vouches for) is accepted.
     s.ConnectionSettings.UseSSLConnection = true;
     const std::string etc = foundation().folders().GetFolder("etc");
     namespace fs = std::filesystem;
     fs::copy_file(test::TlsDir() + "/client-cert.pem", etc + "brenmoto_cert.pem");
     fs::copy_file(test::TlsDir() + "/client-key.pem", etc + "brenmoto_key.pem");
+    ui.questions.clear();
+    ui.yesNoAnswers = {true};
     ASSERT_TRUE(d.ConnectDirectory());
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("SHA256:"), std::string::npos) << ui.questions[0];
     EXPECT_TRUE(d.BrenmotoConnection.usesTls());
     d.BrenmotoConnection.close();
 
     // A directory without TLS is refused, never used in plain text; the question says why.
     settings.WriteIniString("SQLUNIT_server", test::WorkstationTcpServer());
+    ui.questions.clear();
     ui.yesNoAnswers = {false};
     EXPECT_FALSE(d.ConnectDirectory());
     EXPECT_FALSE(d.BrenmotoConnection.isOpen());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "mysql/tls_probe.h"
 #include "support/session_fixture.h"
 
 namespace dravn {
@@ -157,44 +159,110 @@ TEST_F(SessionTest, FailedConnectAnsweredYesEndsTheProgramWithCodeOne) {
     EXPECT_EQ(s.ConnectionState, ConnectState::Attempted);
 }
 
-TEST_F(SessionTest, SslUsesTheCertificatesOfTheEtcFolderAndNeverFallsBackToPlainText) {
+// With SSL the company server is reached encrypted with the etc folder's client certificate, and
+// only when its certificate is known: the first time the console asks (fingerprint, subject,
+// validity) and pins it; later runs accept exactly that certificate; a changed one is refused with
+// both fingerprints; a CA file decides without a question.
+TEST_F(SessionTest, SslConnectsOnlyToAKnownCertificateAndNeverInPlainText) {
     DRAVN_REQUIRE_SERVERS();
+    namespace fs = std::filesystem;
     foundation().settings().WriteIniBool("UseSSLConnection", true);
     Session& s = session();
     ASSERT_TRUE(s.ConnectionSettings.UseSSLConnection);
-    std::string etc = foundation().folders().GetFolder("etc");
+    const std::string etc = foundation().folders().GetFolder("etc");
+    const std::string pins = s.KnownServersFile();
+    EXPECT_EQ(pins, foundation().folders().BaseFolder() + "etc/dravn_known_servers");
+    const std::string key = "127.0.0.1:" + test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT");
+    const std::string fingerprint =
+        "SHA256:" +
+        ProbeServerCertificate("127.0.0.1", std::stoul(test::EnvOrEmpty("DRAVN_TEST_COMPANY_PORT")), "", 5)
+            .sha256;
 
-    // Without the certificate files the connection fails.
     UseCompanyDatabase("");
-    ui.yesNoAnswers = {false};
-    EXPECT_FALSE(s.iConnect());
-
-    namespace fs = std::filesystem;
     fs::copy_file(test::TlsDir() + "/client-cert.pem", etc + "brenmoto_cert.pem");
     fs::copy_file(test::TlsDir() + "/client-key.pem", etc + "brenmoto_key.pem");
+
+    // First contact: the question shows the fingerprint, subject and validity; no keeps no pin.
+    ui.questions.clear();
+    ui.yesNoAnswers = {false, false};
+    EXPECT_FALSE(s.iConnect());
+    ASSERT_GE(ui.questions.size(), 1u);
+    for (const char* shown : {fingerprint.c_str(), "CN=127.0.0.1", "Gyldig", key.c_str()})
+        EXPECT_NE(ui.questions[0].find(shown), std::string::npos) << shown << "\n" << ui.questions[0];
+    EXPECT_FALSE(fs::exists(pins));
+
+    // Yes pins it (0600, one line) and connects encrypted.
+    ui.questions.clear();
+    ui.yesNoAnswers = {true};
     ASSERT_TRUE(s.iConnect());
     EXPECT_TRUE(s.DatabaseConnection.usesTls());
     EXPECT_FALSE(Status(s.DatabaseConnection, "Ssl_cipher").empty());
+    EXPECT_EQ(fs::status(pins).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream pinFile(pins);
+    std::string line;
+    std::getline(pinFile, line);
+    EXPECT_EQ(line, key + " " + fingerprint);
+    // Operations of the run open their own connections bound to the same certificate.
+    SqlConnection operation;
+    EXPECT_NO_THROW(operation.open(s.ConnectionOptions()));
     s.DisconnectDatabase();
 
-    // With the CA file present the server's certificate is verified too.
-    fs::copy_file(test::TlsDir() + "/ca.pem", etc + "brenmoto_ca.pem");
-    EXPECT_EQ(s.ConnectionOptions().tlsCa, etc + "brenmoto_ca.pem");
-    ASSERT_TRUE(s.iConnect());
-    EXPECT_TRUE(s.DatabaseConnection.usesTls());
-    s.DisconnectDatabase();
-
-    // The workstation server has no TLS: refused, over TCP and through its socket.
-    for (std::string server : {test::WorkstationTcpServer(), std::string("localhost")}) {
-        s.ConnectionSettings.Server = server;
-        ui.yesNoAnswers = {false};
-        ui.messages.clear();
-        EXPECT_FALSE(s.iConnect()) << server;
-        EXPECT_FALSE(s.DatabaseConnection.isOpen()) << server;
-        ASSERT_EQ(ui.messages.size(), 1u) << server;
-        EXPECT_NE(CannotConnectReason(ui.messages[0], server).find("SSL"), std::string::npos)
-            << ui.messages[0];
+    // A later run knows the server: no question.
+    {
+        Session next(foundation());
+        next.PrepareDatabaseConnection();
+        next.ConnectionSettings = s.ConnectionSettings;
+        ui.questions.clear();
+        ASSERT_TRUE(next.iConnect());
+        EXPECT_TRUE(ui.questions.empty());
+        next.DisconnectDatabase();
     }
+
+    // A changed certificate (the pin names another) is refused, with both fingerprints and the way
+    // to accept the new one.
+    const std::string old = "SHA256:" + std::string(64, 'a');
+    std::ofstream(pins) << key << " " << old << "\n";
+    {
+        Session next(foundation());
+        next.PrepareDatabaseConnection();
+        next.ConnectionSettings = s.ConnectionSettings;
+        ui.messages.clear();
+        ui.yesNoAnswers = {false};
+        EXPECT_FALSE(next.iConnect());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        for (const std::string& shown : {old, fingerprint, pins, std::string("fjern linja")})
+            EXPECT_NE(ui.messages[0].find(shown), std::string::npos) << shown << "\n" << ui.messages[0];
+    }
+
+    // With the company's CA file the certificate is verified: no question, no pin needed; a CA that
+    // did not sign it refuses it without a question.
+    fs::remove(pins);
+    for (const auto& [ca, opens] : {std::pair{test::TlsDir() + "/ca.pem", true},
+                                    std::pair{test::TlsDir() + "/client-cert.pem", false}}) {
+        SCOPED_TRACE(ca);
+        fs::copy_file(ca, etc + "brenmoto_ca.pem", fs::copy_options::overwrite_existing);
+        Session next(foundation());
+        next.PrepareDatabaseConnection();
+        next.ConnectionSettings = s.ConnectionSettings;
+        EXPECT_EQ(next.ConnectionOptions().tlsCa, etc + "brenmoto_ca.pem");
+        ui.questions.clear();
+        ui.yesNoAnswers = {false};
+        EXPECT_EQ(next.iConnect(), opens);
+        EXPECT_EQ(ui.questions.size(), opens ? 0u : 1u) << "only the quit question";
+        EXPECT_FALSE(fs::exists(pins));
+    }
+
+    // The workstation server has no TLS over TCP: refused. Its socket needs none.
+    s.ConnectionSettings.Server = test::WorkstationTcpServer();
+    ui.yesNoAnswers = {false};
+    ui.messages.clear();
+    EXPECT_FALSE(s.iConnect());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("TLS"), std::string::npos) << ui.messages[0];
+    s.ConnectionSettings.Server = "localhost";
+    ASSERT_TRUE(s.iConnect());
+    EXPECT_FALSE(s.DatabaseConnection.usesTls());
 }
 
 TEST_F(SessionTest, DocumentStorageFlags) {
