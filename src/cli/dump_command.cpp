@@ -45,12 +45,13 @@ class DumpCommand : public Command {
         if (settings_.keep > 0 && !settings_.dated)
             throw CommandExit{kExitUsage, "--keep gjeld berre saman med --dated."};
         auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_, settings_);
-        const int code = context.runOperation(*dump);
-        if (code == kExitDone) {
-            for (const std::string& file : dump->writtenFiles())
-                context.print(file);
-        }
-        return code;
+        // Each path as soon as its file is in place, so a run that fails or is stopped later still
+        // names the files that are complete.
+        dump->setFileWritten([&context](const std::string& path) {
+            context.print(path);
+            context.out().flush();
+        });
+        return context.runOperation(*dump);
     }
 
   private:

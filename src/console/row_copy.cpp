@@ -24,6 +24,7 @@ std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& 
     const int type = c.columnIndex("Type");
     const int extra = c.columnIndex("Extra");
     const int collation = c.columnIndex("Collation");
+    const int key = c.columnIndex("Key");
     while (c.next()) {
         const SqlRow& row = c.row();
         TableColumn column;
@@ -34,6 +35,7 @@ std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& 
         }
         if (type >= 0 && row[type])
             column.type = *row[type];
+        column.primaryKey = key >= 0 && row[key] == "PRI";
         // A collation's name begins with its character set's name.
         if (collation >= 0 && row[collation]) {
             column.collation = *row[collation];
@@ -42,6 +44,14 @@ std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& 
         columns.push_back(std::move(column));
     }
     return columns;
+}
+
+bool IsEnumOrSet(const TableColumn& column) {
+    return column.type.starts_with("enum(") || column.type.starts_with("set(");
+}
+
+bool IsYear2(const TableColumn& column) {
+    return column.type.starts_with("year(2)");
 }
 
 ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target) {

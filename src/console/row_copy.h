@@ -24,15 +24,22 @@ std::vector<TableEntry> ListTables(SqlConnection& db);
 // A column of a table as the server describes it.
 struct TableColumn {
     std::string name;
-    bool generated = false;  // a virtual or stored generated column: computed, never written
-    bool invisible = false;  // left out of SELECT * (and of an INSERT without column names)
-    std::string charset;     // the character set of a text column ("utf8mb3", "latin1"), else empty
-    std::string type;        // the type as a column definition writes it ("varchar(50)", "int(11) unsigned")
-    std::string collation;   // the collation of a text column ("utf8mb3_unicode_ci"), else empty
+    bool generated = false;   // a virtual or stored generated column: computed, never written
+    bool invisible = false;   // left out of SELECT * (and of an INSERT without column names)
+    std::string charset;      // the character set of a text column ("utf8mb3", "latin1"), else empty
+    std::string type;         // the type as a column definition writes it ("varchar(50)", "int(11) unsigned")
+    std::string collation;    // the collation of a text column ("utf8mb3_unicode_ci"), else empty
+    bool primaryKey = false;  // part of the primary key
 };
 // The columns of a table of the current database in table order; a missing table raises the
 // server's error.
 std::vector<TableColumn> ReadTableColumns(SqlConnection& db, const std::string& table);
+
+// ENUM and SET columns, whose values are members of a list and move by their numbers where both
+// sides' lists are equal.
+bool IsEnumOrSet(const TableColumn& column);
+// A YEAR(2) column, whose text shows 2000 and the zero year alike.
+bool IsYear2(const TableColumn& column);
 
 // The columns that a source table and a target table both have, matched by name without regard to
 // letter case: read under the source's name, written under the target's. Generated target columns

@@ -11,6 +11,7 @@
 #include "console/point_in_time.h"
 #include "console/row_copy.h"
 #include "console/row_digest.h"
+#include "console/table_rows.h"
 #include "foundation/user_interaction.h"
 #include "mysql/row_pipe.h"
 #include "mysql/sql_text.h"
@@ -32,114 +33,11 @@ std::string DumpFileName(std::string_view table) {
 
 namespace {
 
-// Statements of rows end once they reach this size.
+// A statement of rows takes no further row that would make it longer than this.
 constexpr std::size_t kStatementBytes = 1u << 20;
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
-void AppendHex(std::string& out, const std::string& bytes) {
-    out += "X'";
-    std::size_t at = out.size();
-    out.resize(at + 2 * bytes.size());
-    char* p = out.data() + at;
-    for (unsigned char b : bytes) {
-        *p++ = kHexDigits[b >> 4];
-        *p++ = kHexDigits[b & 15];
-    }
-    out += '\'';
-}
-
-// The text between single quotes with the escapes the server reads with backslash escapes on.
-// Byte by byte is right for utf8mb4: no byte of a multi-byte character is below 0x80.
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += '\'';
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        const char* escape = nullptr;
-        switch (*p) {
-            case '\0':
-                escape = "\\0";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            case '\'':
-                escape = "\\'";
-                break;
-            case '\x1a':
-                escape = "\\Z";
-                break;
-            default:
-                continue;
-        }
-        out.append(run, p);
-        out += escape;
-        run = p + 1;
-    }
-    out.append(run, end);
-    out += '\'';
-}
-
-bool IsNumberText(const std::string& v) {
-    if (v.empty())
-        return false;
-    for (char ch : v) {
-        if (!((ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E'))
-            return false;
-    }
-    return true;
-}
-
-void AppendLiteral(std::string& out, const SqlColumn& column, const SqlValue& value) {
-    if (!value) {
-        out += "NULL";
-        return;
-    }
-    const std::string& v = *value;
-    switch (column.kind) {
-        case SqlKind::Null:
-            out += "NULL";
-            return;
-        case SqlKind::Integer:
-        case SqlKind::Decimal:
-            if (IsNumberText(v)) {
-                out += v;
-                return;
-            }
-            break;
-        case SqlKind::Float:
-        case SqlKind::Double:
-            // The shortest text that gives the same bits; an exponent makes the server read it as
-            // a DOUBLE (correctly rounded) rather than as a decimal.
-            if (IsNumberText(v)) {
-                out += v;
-                if (v.find_first_of("eE") == std::string::npos)
-                    out += "e0";
-                return;
-            }
-            break;
-        case SqlKind::Bit:
-        case SqlKind::Geometry:
-            AppendHex(out, v);
-            return;
-        case SqlKind::String:
-            if (column.isBinary) {
-                AppendHex(out, v);
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    AppendQuoted(out, v);
-}
+// The longest statement that the stock client and a server with default settings take
+// (max_allowed_packet); a row whose statement is longer needs both set higher when loading.
+constexpr std::size_t kDefaultPacketBytes = 16u << 20;
 
 // Text for a comment line: a line break in a name would end the comment and make the rest of the
 // name a statement, so each becomes a space.
@@ -172,6 +70,24 @@ std::string Footer(std::uint64_t rows) {
            "sql_mode=@dv6_sql_mode, foreign_key_checks=@dv6_foreign_key_checks;\n\n"
            "-- Dump fullført: " +
            std::to_string(rows) + (rows == 1 ? " rad\n" : " rader\n");
+}
+
+// The warning for a row whose INSERT statement is longer than the stock client and a default
+// server take: the row named by its primary key (else by its number in the file).
+std::string OversizedRowNote(const std::string& table, std::uint64_t number,
+                             const std::vector<std::size_t>& key, const TableRowReader& reader,
+                             const SqlRow& row, std::size_t bytes) {
+    std::string which;
+    for (std::size_t c : key) {
+        which += which.empty() ? "" : ", ";
+        which += reader.columns()[c].name + "=";
+        reader.appendLiteral(which, c, row[c]);
+    }
+    if (which.empty())
+        which = "nr. " + std::to_string(number);
+    const std::size_t mib = (bytes + (1u << 20) - 1) >> 20;
+    return "Tabellen " + table + ": rada " + which + " gir ei INSERT-setning på " + std::to_string(mib) +
+           " MiB, over 16 MiB. Fila må lastast med større max_allowed_packet på klienten og tenaren.";
 }
 
 std::string WithSlash(std::string folder) {
@@ -227,6 +143,8 @@ void DumpOperation::run(OperationContext& context) {
         ForTable(tables_[i], [&] { manifest.tables.push_back(dumpTable(*db, tables_[i], context)); });
         finished_.push_back(tables_[i]);
         written_.push_back(runFolder_ + manifest.tables.back().file);
+        if (fileWritten_)
+            fileWritten_(written_.back());
     }
     moment.end();
     WriteManifest(runFolder_, manifest);
@@ -250,51 +168,62 @@ ManifestTable DumpOperation::dumpTable(SqlConnection& db, const std::string& tab
            ";\n\n";
     std::uint64_t rows = 0;
     if (!isView) {
-        std::vector<std::string> names;
-        for (const TableColumn& column : ReadTableColumns(db, table)) {
-            if (!column.generated)
-                names.push_back(column.name);
-        }
+        TableRowReader reader(db, table);
+        const std::vector<RowColumn>& columns = reader.columns();
         context.setItems(EstimatedRows(db, table));
         out += "ALTER TABLE " + name + " DISABLE KEYS;\n";
         file.write(out);
         out.clear();
 
         std::string insert = "INSERT INTO " + name + " (";
-        for (std::size_t c = 0; c < names.size(); ++c)
-            insert += (c ? "," : "") + QuoteIdentifier(names[c]);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            insert += (c ? "," : "") + QuoteIdentifier(columns[c].name);
         insert += ") VALUES\n";
+        // The primary key's columns name a row in a warning.
+        std::vector<std::size_t> key;
+        for (const TableColumn& column : ReadTableColumns(db, table)) {
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (column.primaryKey && columns[c].name == column.name)
+                    key.push_back(c);
+        }
 
-        RowPipe pipe(db, SelectColumnsSql(table, names), kRowBatchBytes);
-        const std::vector<SqlColumn>& columns = pipe.columns();
+        RowPipe pipe(db, reader.selectSql(), kRowBatchBytes);
         std::string statement;
         statement.reserve(kStatementBytes + (64u << 10));
+        std::string values;
+        auto flush = [&] {
+            if (statement.empty())
+                return;
+            statement += ";\n";
+            file.write(statement);
+            statement.clear();
+        };
         RowBatch batch;
         while (pipe.next(batch)) {
             for (const SqlRow& row : batch.rows) {
-                statement += statement.empty() ? insert : ",\n";
-                statement += '(';
+                ++rows;
+                values = "(";
                 for (std::size_t c = 0; c < row.size(); ++c) {
                     if (c)
-                        statement += ',';
-                    AppendLiteral(statement, columns[c], row[c]);
+                        values += ',';
+                    reader.appendLiteral(values, c, row[c]);
                 }
-                statement += ')';
-                if (statement.size() >= kStatementBytes) {
-                    statement += ";\n";
-                    file.write(statement);
-                    statement.clear();
-                }
+                values += ')';
+                // A row that would take the statement past the limit starts a new one, so a large
+                // row never drags the rows before it past what the loading side takes.
+                if (!statement.empty() && statement.size() + 2 + values.size() + 2 > kStatementBytes)
+                    flush();
+                if (insert.size() + values.size() + 2 > kDefaultPacketBytes)
+                    context.note(
+                        OversizedRowNote(table, rows, key, reader, row, insert.size() + values.size() + 2));
+                statement += statement.empty() ? insert : ",\n";
+                statement += values;
             }
             digest.add(batch.rows);
-            rows += batch.rows.size();
             context.setItem(static_cast<std::int64_t>(rows));
             context.checkStop();
         }
-        if (!statement.empty()) {
-            statement += ";\n";
-            file.write(statement);
-        }
+        flush();
         out += "ALTER TABLE " + name + " ENABLE KEYS;\n";
     }
     out += Footer(rows);

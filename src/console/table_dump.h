@@ -4,13 +4,17 @@
 // A file holds, in this order:
 //  - comment lines naming the table, the database and the server;
 //  - the session settings the rows need: character set utf8mb4, time zone '+00:00' (TIMESTAMP
-//    values are written in UTC), a SQL mode that keeps zero dates and an id of 0 and reads
-//    backslash escapes, no foreign key checks (the earlier values are restored at the end);
+//    values are written in UTC), a SQL mode that keeps zero and invalid dates and an id of 0,
+//    takes the number 0 as an ENUM's error value and reads backslash escapes, no foreign key checks (the
+//    earlier values are restored at the end);
 //  - DROP TABLE IF EXISTS and DROP VIEW IF EXISTS, then the table's CREATE TABLE as the server
 //    shows it, or the CREATE VIEW of a view;
-//  - the rows as multi-row INSERTs that name their columns, about 1 MB each: binary strings, BIT
-//    and spatial values as hexadecimal literals, FLOAT and DOUBLE values with enough digits to
-//    give back the same bits, texts escaped between single quotes;
+//  - the rows as multi-row INSERTs that name their columns, each ending before a row that would
+//    take it past 1 MB, with the literals of TableRowReader (console/table_rows.h): ENUM and SET
+//    by their numbers, texts of character sets that Unicode does not cover one to one as
+//    introduced hexadecimal literals, binary values as hexadecimal literals, FLOAT and DOUBLE
+//    with enough digits to give back the same bits. A row whose statement alone is longer than
+//    16 MiB (what the stock client and a default server take) is named in a note;
 //  - a closing comment with the number of rows.
 //
 // Each file is written to a temporary file in the folder and renamed to its name only when it is
@@ -25,6 +29,7 @@
 // the same server and database beyond `keep`, once its own manifest is in place.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +47,10 @@ class UserInteraction;
 std::string DumpFileName(std::string_view table);
 
 // The SQL mode that a dump's session and the loading of its file run in.
-inline constexpr const char* kDumpSqlMode = "NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION";
+// Not strict: an ENUM's number 0 loads as its error value. Invalid dates that the server holds
+// (2001-02-29, stored under ALLOW_INVALID_DATES) load as they are.
+inline constexpr const char* kDumpSqlMode =
+    "NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION,ALLOW_INVALID_DATES";
 
 struct ManifestTable;
 
@@ -71,6 +79,10 @@ class DumpOperation : public Operation {
     void run(OperationContext& context) override;
     // "Ferdige tabellar: a, b (i mappa /x/)" (or that none was written).
     std::string summary() const override;
+    // Called on the running thread with the path of each file as soon as it is in place.
+    void setFileWritten(std::function<void(const std::string& path)> written) {
+        fileWritten_ = std::move(written);
+    }
 
   private:
     ManifestTable dumpTable(SqlConnection& db, const std::string& table, OperationContext& context);
@@ -83,6 +95,7 @@ class DumpOperation : public Operation {
     std::vector<std::string> finished_;
     std::vector<std::string> written_;
     std::vector<std::string> removed_;
+    std::function<void(const std::string&)> fileWritten_;
 };
 
 // Plans dumps of the tables into an existing folder (ending in "/" or not).

@@ -138,9 +138,9 @@ class ServerTimeZone {
 
 // Loads an SQL file into the database with the stock command-line client, its login in an
 // options file so that the password is not on a command line. Returns the client's output when
-// it fails, empty when it succeeded.
+// it fails, empty when it succeeded. clientOptions go to the client after the options file.
 inline std::string LoadWithClient(const ConnectOptions& server, const std::string& database,
-                                  const std::string& file) {
+                                  const std::string& file, const std::string& clientOptions = {}) {
     char options[] = "/tmp/dvt-client-XXXXXX";
     int fd = ::mkstemp(options);
     if (fd < 0)
@@ -156,8 +156,8 @@ inline std::string LoadWithClient(const ConnectOptions& server, const std::strin
         else
             o << "host=" << a.host << "\nport=" << a.port << "\nprotocol=TCP\n";
     }
-    std::string command =
-        std::string("mariadb --defaults-file=") + options + " " + database + " < '" + file + "' 2>&1";
+    std::string command = std::string("mariadb --defaults-file=") + options + " " + clientOptions + " " +
+                          database + " < '" + file + "' 2>&1";
     std::string output;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p)

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "exact_rows.h"
+#include "row_bytes.h"
 #include "support/scripted_interaction.h"
 
 namespace dravn {
@@ -117,6 +118,63 @@ TEST_F(TableDump, TheStockClientLoadsTheValuesBackExactly) {
         EXPECT_EQ(test::Checksum(target.admin(), table), test::Checksum(source.admin(), table)) << table;
     EXPECT_EQ(test::Fingerprint(target.admin(), "exact"), test::Fingerprint(source.admin(), "exact"));
     EXPECT_EQ(target.admin().queryValue("SELECT COUNT(*) FROM v"), "5");
+}
+
+// Values that a route through text would change: the ENUM error value beside a '' member, SET,
+// bytes of East Asian character sets without a Unicode mapping, YEAR(2), invalid dates.
+TEST_F(TableDump, ValuesThatTextWouldChangeLoadBackExactly) {
+    ScratchDatabase source(CompanyRoot());
+    std::vector<std::string> tables;
+    for (const test::ValueClass& v : test::ValueClasses()) {
+        test::CreateValueClass(source.admin(), v, v.name);
+        tables.push_back(v.name);
+    }
+    auto op = PlanDumpToFolder(source.options(), tables, folder.string());
+    const OperationResult result = run(*op);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+
+    ScratchDatabase target(test::WorkstationRoot());
+    for (const std::string& table : tables) {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(test::LoadWithClient(target.options(), target.name(), (folder / (table + ".sql")).string()),
+                  "");
+        EXPECT_EQ(test::RowBytes(target.admin(), table), test::RowBytes(source.admin(), table));
+        EXPECT_EQ(test::Checksum(target.admin(), table), test::Checksum(source.admin(), table));
+    }
+}
+
+// A row that would take a statement past 1 MB starts a new one, so a large row never drags the
+// rows before it into a statement the loading side refuses; a row whose statement alone is over
+// 16 MiB is named in a note, and the file loads with a larger packet as the README says.
+TEST_F(TableDump, AStatementEndsBeforeARowThatWouldTakeItPastTheLimit) {
+    ScratchDatabase source(CompanyRoot());
+    source.admin().execute("CREATE TABLE docs (id INT PRIMARY KEY, data LONGBLOB)");
+    source.admin().execute(
+        "INSERT INTO docs VALUES (1, X'01'), (2, REPEAT(X'AB', 300 * 1024)), (3, REPEAT(X'CD', 300 * 1024)),"
+        " (4, X'02'), (5, REPEAT(X'EF', 9 * 1024 * 1024)), (6, X'03')");
+    auto op = PlanDumpToFolder(source.options(), {"docs"}, folder.string());
+    const OperationResult result = run(*op);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_TRUE(result.notes[0].starts_with("Tabellen docs: rada id=5 gir ei INSERT-setning på 19 MiB"))
+        << result.notes[0];
+
+    // The rows of each statement by id: 1 and 2 fit together, 3 would take them past 1 MB.
+    std::vector<std::string> statements;
+    std::istringstream lines(ReadFile(folder / "docs.sql"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("INSERT"))
+            statements.emplace_back();
+        else if (line.starts_with("(") && !statements.empty())
+            statements.back() += line.substr(1, line.find(',') - 1);
+    }
+    EXPECT_EQ(statements, (std::vector<std::string>{"12", "34", "5", "6"}));
+
+    ScratchDatabase target(test::WorkstationRoot());
+    ASSERT_EQ(test::LoadWithClient(target.options(), target.name(), (folder / "docs.sql").string(),
+                                   "--max-allowed-packet=1G"),
+              "");
+    EXPECT_EQ(test::Checksum(target.admin(), "docs"), test::Checksum(source.admin(), "docs"));
 }
 
 TEST_F(TableDump, TableNamesNeverMakeAPathOutsideTheFolder) {
