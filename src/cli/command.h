@@ -78,6 +78,8 @@ std::unique_ptr<Command> MakeBackupCopyCommand();
 std::unique_ptr<Command> MakeRemoveBackupsCommand();
 std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeCopyLocalCommand();
+std::unique_ptr<Command> MakeRestoreCommand();
+std::unique_ptr<Command> MakeVerifyCommand();
 // The command of the tab "Replikering".
 std::unique_ptr<Command> MakeReplicateCommand();
 
