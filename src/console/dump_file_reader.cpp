@@ -392,10 +392,12 @@ bool DumpScriptReader::fill() {
 // The end of the statement that begins at pos_ (the index of its ";"), reading more of the file
 // as needed; npos when the file ends first.
 std::size_t DumpScriptReader::statementEnd() {
-    std::size_t i = pos_;
+    // Offsets from pos_: fill() may move the statement to the start of the buffer.
+    std::size_t offset = 0;
     char quote = 0;
     bool blockComment = false;
     for (;;) {
+        std::size_t i = pos_ + offset;
         for (; i < buffer_.size(); ++i) {
             const char ch = buffer_[i];
             if (blockComment) {
@@ -425,6 +427,7 @@ std::size_t DumpScriptReader::statementEnd() {
             }
         }
         // Doubled quotes close and reopen the text: the scan goes on from where it stopped.
+        offset = i - pos_;
         if (!fill())
             return std::string::npos;
     }

@@ -100,8 +100,8 @@ struct DumpLoader::Senders {
     }
 };
 
-DumpLoader::DumpLoader(const ConnectOptions& target, int connections)
-    : target_(target), senders_(std::make_unique<Senders>()) {
+DumpLoader::DumpLoader(const ConnectOptions& target, int connections, std::size_t packetLimit)
+    : target_(target), packetLimit_(packetLimit), senders_(std::make_unique<Senders>()) {
     for (int i = 0; i < connections; ++i)
         senders_->connections.push_back(OpenOperationConnection(target, true));
     senders_->start();
@@ -121,7 +121,8 @@ LoadedFile DumpLoader::load(const std::string& path, const std::string& table, c
         for (auto& c : s.connections)
             c->execute(sql);
     };
-    const std::size_t packet = static_cast<std::size_t>(first.maxAllowedPacket());
+    const std::size_t packet =
+        packetLimit_ ? packetLimit_ : static_cast<std::size_t>(first.maxAllowedPacket());
     const std::size_t limit = packet > kPacketSlack * 2 ? packet - kPacketSlack : packet;
     const std::size_t target = std::min(kStatementBytes, limit);
 

@@ -30,7 +30,8 @@ struct LoadedFile {
 class DumpLoader {
   public:
     // target: the server with the database selected. The connections are opened here.
-    explicit DumpLoader(const ConnectOptions& target, int connections = 2);
+    // packetLimit: the longest statement to send; 0 for the server's max_allowed_packet.
+    explicit DumpLoader(const ConnectOptions& target, int connections = 2, std::size_t packetLimit = 0);
     ~DumpLoader();
     DumpLoader(const DumpLoader&) = delete;
     DumpLoader& operator=(const DumpLoader&) = delete;
@@ -46,6 +47,7 @@ class DumpLoader {
   private:
     struct Senders;
     ConnectOptions target_;
+    std::size_t packetLimit_;
     std::unique_ptr<Senders> senders_;
 };
 
