@@ -32,7 +32,10 @@ class VerifyOperation : public Operation {
     void run(OperationContext& context) override;
     // "Alle N tabellane er i orden." or how many are not.
     std::string summary() const override;
-    const std::vector<VerifiedTable>& results() const { return results_; }
+    const std::vector<VerifiedTable>& results() const { return *results_; }
+    // The same results, shared: they outlive the operation (a window reads them once the runner
+    // has let the operation go).
+    std::shared_ptr<const std::vector<VerifiedTable>> sharedResults() const { return results_; }
     bool allOk() const;
     // The scratch database of the last run.
     const std::string& scratchDatabase() const { return scratchName_; }
@@ -40,7 +43,7 @@ class VerifyOperation : public Operation {
   private:
     ConnectOptions scratch_;
     DumpFolderContents folder_;
-    std::vector<VerifiedTable> results_;
+    std::shared_ptr<std::vector<VerifiedTable>> results_ = std::make_shared<std::vector<VerifiedTable>>();
     std::string scratchName_;
 };
 
