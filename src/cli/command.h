@@ -35,6 +35,7 @@ struct CommandExit {
 enum class CommandNeeds {
     Server,    // the company server (a database, when --database is given)
     Database,  // the company server with the database of --database selected
+    Nothing,   // no connection first: the command opens what it needs (restore, verify)
 };
 
 class Command {

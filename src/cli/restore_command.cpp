@@ -20,6 +20,7 @@ class RestoreCommand : public Command {
         return "Legg tabellane i ei dumpmappe inn att i databasa; alle blir bytte ut på éin gong, først når "
                "kvar av dei er lasta og kontrollert";
     }
+    CommandNeeds needs() const override { return CommandNeeds::Nothing; }
     void addOptions(CLI::App& command) override {
         command.add_option("--folder", folder_, "Mappa med dumpen")->required();
         command.add_option("--to-database", toDatabase_,

@@ -21,6 +21,7 @@ class VerifyCommand : public Command {
         return "Kontroller ein dump: filene mot manifestet, og kvar tabell lagd inn i ei mellombels database "
                "og samanlikna; éi linje per tabell (ok, differs, damaged, missing)";
     }
+    CommandNeeds needs() const override { return CommandNeeds::Nothing; }
     void addOptions(CLI::App& command) override {
         command.add_option("--folder", folder_, "Mappa med dumpen")->required();
     }
