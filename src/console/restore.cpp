@@ -231,11 +231,12 @@ std::string RestoreQuestion(const std::string& database, const std::vector<Folde
     std::vector<std::string> names;
     for (const FolderTable& t : tables)
         names.push_back(t.table);
+    // Line breaks keep the question narrow enough for the yes/no window.
     std::string text = "Vil du byte ut tabellane " + JoinNames(names) + " i databasa " + database +
-                       " med innhaldet i dumpen";
+                       "\nmed innhaldet i dumpen";
     if (manifest && !manifest->started.empty())
         text += " frå " + manifest->started;
-    return text + "? Det som står i desse tabellane no, blir borte.";
+    return text + "?\nDet som står i desse tabellane no, blir borte.";
 }
 
 std::unique_ptr<RestoreOperation> PlanRestore(UserInteraction& ui, const ConnectOptions& target,

@@ -93,7 +93,7 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     layout->addWidget(panel13);
 
     auto* right = new QVBoxLayout();
-    right->setSpacing(18);
+    right->setSpacing(12);
     auto add = [&](QPushButton*& button, const QString& name, const QString& caption, QLabel*& label,
                    const QString& labelName, const QString& text) {
         // Each explanation lies under its button and takes the column's whole width, so that it
@@ -117,11 +117,9 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     add(CopyToLocalServer, "CopyToLocalServer", "Kopierer valde tabellar til lokal server", Label22,
         "Label22", "Valde tabellar blir kopiert til lokal server (localhost) med same databasenamn.");
     add(RestoreFromFolderButton, "RestoreFromFolderButton", "Gjenopprett frå mappe …", Label23, "Label23",
-        "Vel ei mappe med ein dump og tabellane som skal leggjast inn att. Alle blir bytte ut på éin gong, "
-        "først når kvar av dei er lasta og kontrollert.");
+        "Valde tabellar frå ein dump blir lagde inn att, alle på éin gong.");
     add(VerifyBackupButton, "VerifyBackupButton", "Kontroller sikkerheitskopi …", Label24, "Label24",
-        "Kontrollerer filene i ei dumpmappe mot manifestet og legg kvar tabell inn i ei mellombels database "
-        "på den lokale serveren for å samanlikne.");
+        "Ein dump blir prøvd lagd inn på lokal server og samanlikna.");
     right->addStretch(1);
     layout->addLayout(right, 1);
 
