@@ -9,6 +9,8 @@
 # listens on a loopback TCP port without TLS, so tests can show that SSL is never silently dropped.
 # Each server may write SELECT ... INTO OUTFILE files into its own folder DIR/NAME/files only
 # (secure_file_priv); the company server's folder is DRAVN_TEST_COMPANY_FILES.
+# The two run in different time zones (company -07:00, workstation +05:30) and with different
+# default character sets (latin1, utf8mb4).
 # Both carry the demo directory of scripts/demo-directory.sh: the lookup finds it on "localhost"
 # (the first argument "test") and, with TLS, on the company server (the "SQLUNIT_" settings).
 set -euo pipefail
@@ -42,7 +44,7 @@ make_certs() {
 }
 
 start_one() {
-    local name=$1 port=$2 tls=$3
+    local name=$1 port=$2 tls=$3 zone=$4 charset=$5
     local base="$dir/$name"
     mkdir -p "$base/data" "$base/run" "$base/files"
     if ! mariadb-install-db --no-defaults --user=root --datadir="$base/data" --skip-name-resolve --force \
@@ -58,7 +60,8 @@ start_one() {
     mariadbd --no-defaults --user=root --datadir="$base/data" --socket="$base/run/mysqld.sock" \
         --pid-file="$base/run/mysqld.pid" --port="$port" --bind-address=127.0.0.1 \
         --log-error="$base/error.log" --skip-name-resolve --innodb-buffer-pool-size=32M \
-        --max-allowed-packet=256M --default-time-zone=+00:00 --secure-file-priv="$base/files" "${extra[@]}" &
+        --max-allowed-packet=256M --default-time-zone="$zone" --character-set-server="$charset" \
+        --secure-file-priv="$base/files" "${extra[@]}" &
     local up=no
     for _ in $(seq 1 150); do
         if [ -S "$base/run/mysqld.sock" ] && mariadb --no-defaults --socket="$base/run/mysqld.sock" -uroot \
@@ -88,8 +91,10 @@ start)
     make_certs "$dir/tls"
     company_port=$(free_port)
     workstation_port=$(free_port)
-    start_one company "$company_port" yes
-    start_one workstation "$workstation_port" no
+    # Rows must arrive unchanged between servers whose sessions start in different time zones and
+    # character sets, as real ones do.
+    start_one company "$company_port" yes -07:00 latin1
+    start_one workstation "$workstation_port" no +05:30 utf8mb4
     for name in company workstation; do
         DRAVN_PASSWORD=$root_password "$(dirname "$0")/demo-directory.sh" --socket "$dir/$name/run/mysqld.sock" >/dev/null
     done

@@ -15,6 +15,9 @@ namespace dravn {
 
 namespace {
 
+// The suffix of the table a copy builds beside the local one.
+constexpr const char* kCopySuffix = "_dv6copy";
+
 // The name of a table of ours beside `table`: the table's name (shortened where needed to stay
 // within the 64 characters of a name) and the suffix.
 std::string BesideName(const std::string& table, const std::string& suffix) {
@@ -35,6 +38,23 @@ std::uint64_t Pump(SqlConnection& source, const std::string& sql, OperationConte
         context.checkStop();
     }
     return rows;
+}
+
+// The CREATE TABLE statement of a table of the connection's database as the server shows it.
+std::string CreateStatementOf(SqlConnection& db, const std::string& table) {
+    SqlResult create = db.queryAll("SHOW CREATE TABLE " + QuoteIdentifier(table));
+    if (create.rows.empty() || create.rows[0].size() < 2 || !create.rows[0][1])
+        throw std::runtime_error("tenaren viste ingen CREATE-setning");
+    return *create.rows[0][1];
+}
+
+// The table's statement for a table of another name: the name after "CREATE TABLE " replaced.
+std::string RenamedDefinition(const std::string& definition, const std::string& table,
+                              const std::string& name) {
+    const std::string head = "CREATE TABLE " + QuoteIdentifier(table);
+    if (!definition.starts_with(head))
+        throw std::runtime_error("uventa CREATE-setning for tabellen");
+    return "CREATE TABLE " + QuoteIdentifier(name) + definition.substr(head.size());
 }
 
 }  // namespace
@@ -80,53 +100,57 @@ void LocalCopyOperation::run(OperationContext& context) {
 void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, const std::string& table,
                                    OperationContext& context) {
     RunSqlFn RunSQL = OperationRunSQL(local, context);
-    // The columns both tables have: read under the remote name, written under the local one.
+    // The columns both tables have: read under the remote name, written under the local one, each
+    // in the form the local server takes back exactly. Definitions are read (and the new table
+    // created) in utf8mb4; the rows travel in the character set binary, texts as their bytes.
+    remote.setCharacterSet("utf8mb4");
+    local.setCharacterSet("utf8mb4");
     const ColumnMatch match = MatchColumns(ReadTableColumns(remote, table), ReadTableColumns(local, table));
-    const std::vector<std::string>& readNames = match.readNames;
-    const std::vector<std::string>& writeNames = match.writeNames;
-    // Texts travel as the bytes their columns hold when both sides hold them in the same character
-    // set; otherwise as utf8mb4, which the servers convert from and to the columns' own sets.
-    const bool sameCharsets = match.sameCharsets;
-    if (readNames.empty())
+    if (match.readNames.empty())
         throw std::runtime_error("den lokale tabellen har ingen av kolonnane til tabellen på serveren");
+    RefuseErrorValuesByText(remote, table, match);
     context.setItems(EstimatedRows(remote, table));
 
     const std::string name = QuoteIdentifier(table);
-    const std::string building = QuoteIdentifier(BesideName(table, "_dv6copy"));
+    const std::string definition = CreateStatementOf(local, table);
+    // Names of foreign keys must be unique in a database, so a table that has them cannot be
+    // built beside itself, and the foreign keys of other tables would follow a table referenced
+    // by them to its old name: the rows of such a table are replaced within one transaction
+    // instead (foreign keys exist only in tables that have transactions), without checking or
+    // cascading to other tables.
+    const bool referenced = local
+                                .queryValue(
+                                    "SELECT 1 FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                                    "CONSTRAINT_SCHEMA=DATABASE() AND REFERENCED_TABLE_NAME=" +
+                                    local.quote(table) + " LIMIT 1")
+                                .has_value();
+    if (referenced || definition.find("FOREIGN KEY") != std::string::npos) {
+        RunSQL("SET SESSION foreign_key_checks=0");
+        RunSQL("START TRANSACTION");
+        try {
+            RunSQL("DELETE FROM " + name);
+            pump(remote, local, table, table, match, context);
+            RunSQL("COMMIT");
+        } catch (...) {
+            try {
+                local.execute("ROLLBACK");
+                local.execute("SET SESSION foreign_key_checks=1");
+            } catch (...) {
+            }
+            throw;
+        }
+        RunSQL("SET SESSION foreign_key_checks=1");
+        return;
+    }
+
+    // Otherwise the copy is built beside the local table, with the local table's own definition.
+    const std::string besideName = BesideName(table, kCopySuffix);
+    const std::string building = QuoteIdentifier(besideName);
     const std::string old = QuoteIdentifier(BesideName(table, "_dv6old"));
     RunSQL("DROP TABLE IF EXISTS " + building);
-    RunSQL("CREATE TABLE " + building + " LIKE " + name);
+    RunSQL(RenamedDefinition(definition, table, besideName));
     try {
-        const std::string select = SelectColumnsSql(table, readNames);
-        const std::string target = BesideName(table, "_dv6copy");
-        const std::string characterSet = sameCharsets ? "binary" : "utf8mb4";
-        remote.setCharacterSet(characterSet);
-        local.setCharacterSet(characterSet);
-        auto named = [&writeNames](std::vector<SqlColumn> columns) {
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                columns[c].name = writeNames[c];
-            return columns;
-        };
-        if (BulkWriter::supported(local)) {
-            // Binary values from the source's result straight into the arrays of a bulk insert.
-            std::unique_ptr<BulkWriter> writer;
-            Pump<ColumnBatch>(remote, select, context,
-                              [&](const std::vector<SqlColumn>& columns, ColumnBatch& batch) {
-                                  if (!writer)
-                                      writer = std::make_unique<BulkWriter>(local, target, named(columns));
-                                  writer->write(batch);
-                              });
-        } else {
-            std::unique_ptr<RowWriter> writer;
-            Pump<RowBatch>(remote, select, context,
-                           [&](const std::vector<SqlColumn>& columns, RowBatch& batch) {
-                               if (!writer)
-                                   writer = std::make_unique<RowWriter>(local, target, named(columns));
-                               for (const SqlRow& row : batch.rows)
-                                   writer->append(row);
-                               writer->flush();
-                           });
-        }
+        pump(remote, local, table, besideName, match, context);
         // The complete copy takes the local table's place in one step.
         RunSQL("DROP TABLE IF EXISTS " + old);
         RunSQL("RENAME TABLE " + name + " TO " + old + ", " + building + " TO " + name);
@@ -139,6 +163,43 @@ void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, 
         }
         throw;
     }
+}
+
+void LocalCopyOperation::pump(SqlConnection& remote, SqlConnection& local, const std::string& table,
+                              const std::string& target, const ColumnMatch& match,
+                              OperationContext& context) {
+    remote.setCharacterSet("binary");
+    local.setCharacterSet("binary");
+    const std::string select = SelectMatchSql(table, match);
+    auto named = [&match](std::vector<SqlColumn> columns) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            columns[c].name = match.writeNames[c];
+        return columns;
+    };
+    if (BulkWriter::supported(local)) {
+        // Binary values from the source's result straight into the arrays of a bulk insert.
+        std::unique_ptr<BulkWriter> writer;
+        Pump<ColumnBatch>(
+            remote, select, context, [&](const std::vector<SqlColumn>& columns, ColumnBatch& batch) {
+                if (!writer) {
+                    writer = std::make_unique<BulkWriter>(local, target, named(columns), match.placeholders);
+                    writer->setErrorValueColumns(match.enumNumbers);
+                }
+                writer->write(batch);
+            });
+    } else {
+        std::unique_ptr<RowWriter> writer;
+        Pump<RowBatch>(remote, select, context, [&](const std::vector<SqlColumn>& columns, RowBatch& batch) {
+            if (!writer)
+                writer = std::make_unique<RowWriter>(local, target, named(columns));
+            for (const SqlRow& row : batch.rows)
+                writer->append(row);
+            writer->flush();
+        });
+    }
+    // Names in the statements that follow are text again.
+    remote.setCharacterSet("utf8mb4");
+    local.setCharacterSet("utf8mb4");
 }
 
 std::string LocalCopyOperation::summary() const {

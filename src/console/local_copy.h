@@ -2,10 +2,13 @@
 //
 // Only tables of the company schema are copied; others (views among them) are skipped with a note.
 // Each table is copied whole: the remote rows are streamed and written in batches into a new
-// table built beside the local one (CREATE TABLE ... LIKE the local table), which then takes the
-// local table's place in one RENAME. A copy that fails or is stopped part-way therefore leaves the
-// local table exactly as it was. The remote tables are read at one point in time (point_in_time.h). Columns
-// that only the local table has keep their defaults; columns that only the remote table has are not copied.
+// table built beside the local one with the local table's own definition (SHOW CREATE TABLE, so
+// foreign keys, hash keys and every option stay), which then takes the local table's place in one
+// RENAME. A table with foreign keys, whose names cannot be used twice in a database, has its rows
+// replaced within one transaction instead. A copy that fails or is stopped part-way therefore
+// leaves the local table exactly as it was. Values move as ColumnMatch describes (row_copy.h). The remote tables are read at one point in time
+// (point_in_time.h). Columns that
+// only the local table has keep their defaults; columns that only the remote table has are not copied.
 #pragma once
 
 #include <memory>
@@ -14,6 +17,7 @@
 
 #include "console/local_server.h"
 #include "console/operation.h"
+#include "console/row_copy.h"
 
 namespace dravn {
 
@@ -40,6 +44,9 @@ class LocalCopyOperation : public Operation {
   private:
     void copyTable(SqlConnection& remote, SqlConnection& local, const std::string& table,
                    OperationContext& context);
+    // Streams the remote table's rows into the local table `target`.
+    void pump(SqlConnection& remote, SqlConnection& local, const std::string& table,
+              const std::string& target, const ColumnMatch& match, OperationContext& context);
 
     ConnectOptions remote_;
     LocalTarget target_;

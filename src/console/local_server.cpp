@@ -179,6 +179,20 @@ std::unique_ptr<SqlConnection> OpenLocalTarget(const LocalTarget& target, const 
     }
     for (const std::string& statement : target.tableStatements)
         RunSQL(statement);
+    // Invalid dates that the source holds (2001-02-29, stored under ALLOW_INVALID_DATES) are
+    // written as they are; the strict mode stays.
+    local->execute("SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, ',ALLOW_INVALID_DATES')");
+    // One run at a time writes into the database: the lock is held until the connection closes.
+    // Holding it, the run removes the tables that earlier runs built beside their tables and left
+    // behind when they were cut off (a crash of either side); no running copy holds one then.
+    const std::string lock = local->quote(kLocalTargetLockPrefix + target.database);
+    while (local->queryValue("SELECT GET_LOCK(" + lock + ", 1)") != "1")
+        context.checkStop();
+    SqlResult leftovers = local->queryAll(
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+        "TABLE_TYPE='BASE TABLE' AND (TABLE_NAME LIKE '%\\_dv6copy' OR TABLE_NAME LIKE '%\\_dv6old')");
+    for (const SqlRow& row : leftovers.rows)
+        RunSQL("DROP TABLE IF EXISTS " + QuoteIdentifier(row.at(0).value_or(std::string())));
     return local;
 }
 

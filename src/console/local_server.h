@@ -100,10 +100,17 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                                               bool* declined = nullptr,
                                               LocalTargetUse use = LocalTargetUse::Copy);
 
+// The named lock (GET_LOCK) that a copy or replication holds on the local server for its run: this
+// prefix + the database's name.
+inline constexpr const char* kLocalTargetLockPrefix = "dravn6sqladm.local-target.";
+
 // Opens the operation's connection to the local server and creates what the target lacks:
 // CREATE DATABASE, the schema script and the seed row of `groups` for a missing database, else the
 // missing tables' statements; statements through RunSQL. The connection has the database selected
-// and runs in the session settings for moving rows (time zone '+00:00').
+// and runs in the session settings for moving rows (time zone '+00:00', strict, invalid dates
+// allowed). It then waits (honouring a stop request) for the database's lock
+// (kLocalTargetLockPrefix), which it holds until it closes, and drops the `..._dv6copy` and
+// `..._dv6old` tables that runs cut off earlier left beside their tables.
 std::unique_ptr<SqlConnection> OpenLocalTarget(const LocalTarget& target, const OperationContext& context);
 
 }  // namespace dravn

@@ -155,11 +155,14 @@ std::size_t RowsOf(const RowBatch& batch) {
 // has it, else by multi-row INSERTs.
 class BatchWriter {
   public:
-    BatchWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns)
-        : target_(target), table_(std::move(table)), columns_(std::move(columns)) {}
+    BatchWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns,
+                const ColumnMatch& match)
+        : target_(target), table_(std::move(table)), columns_(std::move(columns)), match_(match) {}
     void write(const ColumnBatch& batch) {
-        if (!bulk_)
-            bulk_ = std::make_unique<BulkWriter>(target_, table_, columns_);
+        if (!bulk_) {
+            bulk_ = std::make_unique<BulkWriter>(target_, table_, columns_, match_.placeholders);
+            bulk_->setErrorValueColumns(match_.enumNumbers);
+        }
         bulk_->write(batch);
     }
     void write(const RowBatch& batch) {
@@ -174,6 +177,7 @@ class BatchWriter {
     SqlConnection& target_;
     std::string table_;
     std::vector<SqlColumn> columns_;
+    const ColumnMatch& match_;
     std::unique_ptr<BulkWriter> bulk_;
     std::unique_ptr<RowWriter> rows_;
 };
@@ -218,8 +222,9 @@ class TableWrite {
                 std::vector<SqlColumn> named = pipe.columns();
                 for (std::size_t c = 0; c < named.size(); ++c)
                     named[c].name = columns_.match.writeNames[c];
-                incomingWriter_ = std::make_unique<BatchWriter>(local_, kIncoming, named);
-                tableWriter_ = std::make_unique<BatchWriter>(local_, table_, std::move(named));
+                incomingWriter_ = std::make_unique<BatchWriter>(local_, kIncoming, named, columns_.match);
+                tableWriter_ =
+                    std::make_unique<BatchWriter>(local_, table_, std::move(named), columns_.match);
             }
             const std::size_t rows = RowsOf(batch);
             result_.fetched += rows;
@@ -392,7 +397,7 @@ class TableWrite {
 std::vector<std::string> RemoteRowQueries(const std::string& table, const ColumnMatch& match,
                                           const std::string& idName, const std::vector<IdRun>& runs) {
     std::vector<std::string> queries;
-    const std::string select = SelectColumnsSql(table, match.readNames) + " WHERE ";
+    const std::string select = SelectMatchSql(table, match) + " WHERE ";
     const std::string id = QuoteIdentifier(idName);
     for (std::size_t begin = 0; begin < runs.size(); begin += kConditionsPerQuery) {
         const std::size_t end = std::min(runs.size(), begin + kConditionsPerQuery);
@@ -522,6 +527,7 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
     local.setCharacterSet("utf8mb4");
     const ReplicatedColumns columns = ReadReplicatedColumns(remote, local, table);
     const ColumnMatch& match = columns.match;
+    RefuseErrorValuesByText(remote, table, match);
 
     // What moves: every remote row when the local table is empty, else the new and newer rows the
     // comparison finds.
@@ -531,7 +537,7 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
     if (!local.queryValue("SELECT 1 FROM " + t + " LIMIT 1")) {
         if (!remote.queryValue("SELECT 1 FROM " + t + " LIMIT 1"))
             return;
-        selects.push_back(SelectColumnsSql(table, match.readNames));
+        selects.push_back(SelectMatchSql(table, match));
         moving = EstimatedRows(remote, table);
     } else {
         const Comparison comparison = Compare(remote, local, table, columns, context, result);
@@ -545,9 +551,9 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
     context.setItems(moving, "Skriv");
     TableWrite write(local, table, columns, context, result);
     write.createIncoming();
-    const std::string characterSet = match.sameCharsets ? "binary" : "utf8mb4";
-    remote.setCharacterSet(characterSet);
-    local.setCharacterSet(characterSet);
+    // Texts travel as their columns' bytes (see ColumnMatch).
+    remote.setCharacterSet("binary");
+    local.setCharacterSet("binary");
     const bool bulk = BulkWriter::supported(local);
     for (const std::string& select : selects) {
         if (bulk)

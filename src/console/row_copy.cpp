@@ -54,26 +54,100 @@ bool IsYear2(const TableColumn& column) {
     return column.type.starts_with("year(2)");
 }
 
+namespace {
+
+bool HasPrefix(const std::string& text, std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes)
+        if (text.starts_with(prefix))
+            return true;
+    return false;
+}
+
+// Types whose values the server takes back from the form a binary read gives them: numbers, times,
+// bytes, spatial values and texts.
+bool TakesReadForm(const TableColumn& column) {
+    return !column.collation.empty() || HasPrefix(column.type, {"tinyint",
+                                                                "smallint",
+                                                                "mediumint",
+                                                                "int",
+                                                                "bigint",
+                                                                "decimal",
+                                                                "float",
+                                                                "double",
+                                                                "real",
+                                                                "bit",
+                                                                "year",
+                                                                "date",
+                                                                "time",
+                                                                "binary",
+                                                                "varbinary",
+                                                                "tinyblob",
+                                                                "blob",
+                                                                "mediumblob",
+                                                                "longblob",
+                                                                "geometry",
+                                                                "point",
+                                                                "linestring",
+                                                                "polygon",
+                                                                "multipoint",
+                                                                "multilinestring",
+                                                                "multipolygon",
+                                                                "geometrycollection"});
+}
+
+}  // namespace
+
 ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target) {
     ColumnMatch match;
     for (const TableColumn& column : source) {
         for (const TableColumn& to : target) {
-            if (!to.generated && SameTextIgnoringCase(to.name, column.name)) {
-                match.readNames.push_back(column.name);
-                match.writeNames.push_back(to.name);
-                match.targetColumns.push_back(to);
-                match.sameCharsets = match.sameCharsets && to.charset == column.charset;
-                break;
+            if (to.generated || !SameTextIgnoringCase(to.name, column.name))
+                continue;
+            const std::string name = QuoteIdentifier(column.name);
+            std::string read = name;
+            std::string placeholder = "?";
+            bool enumNumber = false;
+            if (IsEnumOrSet(column) && IsEnumOrSet(to) && column.type == to.type) {
+                read = name + "+0";
+                enumNumber = column.type.starts_with("enum(");
+            } else if (IsYear2(column)) {
+                read = "CASE WHEN YEAR(" + name + ") BETWEEN 1970 AND 2069 THEN YEAR(" + name + ") WHEN " +
+                       name + " IS NOT NULL THEN '0000' END";
+            } else if (!column.charset.empty() && column.charset != "binary" &&
+                       column.charset != to.charset) {
+                placeholder = "CONVERT(? USING " + column.charset + ")";
+            } else if (!TakesReadForm(to)) {
+                placeholder = "CONVERT(? USING utf8mb4)";
             }
+            match.readNames.push_back(column.name);
+            match.writeNames.push_back(to.name);
+            match.targetColumns.push_back(to);
+            match.readExpressions.push_back(read);
+            match.placeholders.push_back(placeholder);
+            match.enumNumbers.push_back(enumNumber ? 1 : 0);
+            break;
         }
     }
     return match;
 }
 
-std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns) {
+void RefuseErrorValuesByText(SqlConnection& source, const std::string& table, const ColumnMatch& match) {
+    for (std::size_t i = 0; i < match.readNames.size(); ++i) {
+        if (match.enumNumbers[i] || !match.targetColumns[i].type.starts_with("enum(") ||
+            match.readExpressions[i] != QuoteIdentifier(match.readNames[i]))
+            continue;
+        const std::string name = QuoteIdentifier(match.readNames[i]);
+        if (source.queryValue("SELECT 1 FROM " + QuoteIdentifier(table) + " WHERE " + name + "+0=0 LIMIT 1"))
+            throw std::runtime_error("kolonnen " + match.readNames[i] +
+                                     " har feilverdien til ENUM (0), som den lokale kolonnen med andre "
+                                     "medlemer ikkje kan ta imot");
+    }
+}
+
+std::string SelectMatchSql(const std::string& table, const ColumnMatch& match) {
     std::string sql = "SELECT ";
-    for (size_t i = 0; i < columns.size(); ++i)
-        sql += (i ? "," : "") + QuoteIdentifier(columns[i]);
+    for (std::size_t i = 0; i < match.readExpressions.size(); ++i)
+        sql += (i ? "," : "") + match.readExpressions[i];
     return sql + " FROM " + QuoteIdentifier(table);
 }
 

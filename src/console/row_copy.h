@@ -44,17 +44,34 @@ bool IsYear2(const TableColumn& column);
 // The columns that a source table and a target table both have, matched by name without regard to
 // letter case: read under the source's name, written under the target's. Generated target columns
 // are left out (they compute their own values).
+//
+// Rows move on connections in the character set `binary`, so every text arrives as the bytes its
+// column holds, and each column is read and written in the form the target takes back exactly:
+//  - ENUM and SET whose member lists are equal on both sides by their numbers (`col+0`); the
+//    number 0 of an ENUM is its error value, which the writer lets through (BulkWriter);
+//  - YEAR(2) as the text of YEAR(col) for the years 1970 to 2069 and '0000' for the zero year;
+//  - a text whose column has another character set on the target as its bytes, written through
+//    CONVERT(? USING <the source's set>), so the target server converts it into its column and a
+//    character it cannot hold fails the write (strict mode) instead of becoming '?';
+//  - values of types that the server takes back only as text (INET4, INET6, UUID and other types
+//    of plugins) through CONVERT(? USING utf8mb4);
+//  - everything else (numbers, FLOAT and DOUBLE, times, binary strings) as read.
 struct ColumnMatch {
     std::vector<std::string> readNames;
     std::vector<std::string> writeNames;
-    std::vector<TableColumn> targetColumns;  // the target's columns that receive them, in that order
-    // Every pair holds its texts in the same character set, so texts can travel as their bytes.
-    bool sameCharsets = true;
+    std::vector<TableColumn> targetColumns;    // the target's columns that receive them, in that order
+    std::vector<std::string> readExpressions;  // the select list, one per column
+    std::vector<std::string> placeholders;     // for each column the parameter of the INSERT ("?")
+    std::vector<char> enumNumbers;             // 1 where an ENUM moves by its number
 };
 ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vector<TableColumn>& target);
 
-// "SELECT `a`,`b` FROM `table`".
-std::string SelectColumnsSql(const std::string& table, const std::vector<std::string>& columns);
+// Where an ENUM's member lists differ, its values move by their text, and the error value (0) would
+// arrive as a '' member: raises an error naming the column when the source table holds one.
+void RefuseErrorValuesByText(SqlConnection& source, const std::string& table, const ColumnMatch& match);
+
+// "SELECT <read expressions> FROM `table`".
+std::string SelectMatchSql(const std::string& table, const ColumnMatch& match);
 
 // The number of rows of a table of the current database as the server estimates it (exact for
 // MyISAM tables), for progress; 0 when unknown.

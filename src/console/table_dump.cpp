@@ -181,11 +181,9 @@ ManifestTable DumpOperation::dumpTable(SqlConnection& db, const std::string& tab
         insert += ") VALUES\n";
         // The primary key's columns name a row in a warning.
         std::vector<std::size_t> key;
-        for (const TableColumn& column : ReadTableColumns(db, table)) {
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                if (column.primaryKey && columns[c].name == column.name)
-                    key.push_back(c);
-        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].primaryKey)
+                key.push_back(c);
 
         RowPipe pipe(db, reader.selectSql(), kRowBatchBytes);
         std::string statement;

@@ -24,6 +24,7 @@ std::string Lower(std::string text) {
 RowColumn ColumnFor(const TableColumn& column) {
     RowColumn c;
     c.name = column.name;
+    c.primaryKey = column.primaryKey;
     const std::string name = QuoteIdentifier(column.name);
     c.select = name;
     const std::string type = Lower(column.type);

@@ -46,6 +46,7 @@ struct RowColumn {
     std::string select;  // the expression that reads it
     LiteralForm form = LiteralForm::Text;
     std::string charset;  // IntroducedHex: the introducer's character set
+    bool primaryKey = false;
 };
 
 class TableRowReader {

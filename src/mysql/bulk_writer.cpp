@@ -45,8 +45,12 @@ struct BulkWriter::Statement {
     }
 };
 
-BulkWriter::BulkWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns)
-    : target_(target), table_(std::move(table)), columns_(std::move(columns)) {}
+BulkWriter::BulkWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns,
+                       std::vector<std::string> placeholders)
+    : target_(target),
+      table_(std::move(table)),
+      columns_(std::move(columns)),
+      placeholders_(std::move(placeholders)) {}
 
 BulkWriter::~BulkWriter() = default;
 
@@ -120,7 +124,8 @@ void BulkWriter::prepare() {
     std::string marks;
     for (std::size_t c = 0; c < width; ++c) {
         sql += (c ? "," : "") + QuoteIdentifier(columns_[c].name);
-        marks += c ? ",?" : "?";
+        marks += c ? "," : "";
+        marks += c < placeholders_.size() ? placeholders_[c] : "?";
     }
     sql += ") VALUES (" + marks + ")";
     if (mysql_stmt_prepare(s->stmt, sql.data(), sql.size()))
@@ -206,9 +211,64 @@ void BulkWriter::execute(const ColumnBatch& batch, std::size_t begin, std::size_
         RaiseFrom(s.stmt);
     if (!columns_.empty() && mysql_stmt_bind_param(s.stmt, s.binds.data()))
         RaiseFrom(s.stmt);
-    if (mysql_stmt_execute(s.stmt))
-        RaiseFrom(s.stmt);
+    std::size_t errorValues = 0;
+    for (std::size_t c = 0; c < errorValues_.size() && c < columns_.size(); ++c) {
+        const ColumnValues& v = batch.values[c];
+        if (!errorValues_[c] || v.form != ValueForm::Integer)
+            continue;
+        for (std::size_t r = begin; r < end; ++r)
+            errorValues += !v.nulls[r] && v.integers[r] == 0 ? 1 : 0;
+    }
+    run(errorValues);
     rowsWritten_ += count;
+}
+
+void BulkWriter::run(std::size_t errorValues) {
+    MYSQL_STMT* stmt = statement_->stmt;
+    if (errorValues == 0) {
+        if (mysql_stmt_execute(stmt))
+            RaiseFrom(stmt);
+        return;
+    }
+    // The error value of an ENUM is stored, with a warning, only outside the strict modes.
+    const std::string mode = target_.queryValue("SELECT @@SESSION.sql_mode").value_or(std::string());
+    target_.execute(
+        "SET SESSION "
+        "sql_mode=REPLACE(REPLACE(@@SESSION.sql_mode,'STRICT_ALL_TABLES',''),'STRICT_TRANS_TABLES','')");
+    std::string unexpected;
+    try {
+        if (mysql_stmt_execute(stmt))
+            RaiseFrom(stmt);
+        // The warnings as the execution left them, read on the text protocol (a prepared statement
+        // would clear them first).
+        MYSQL* m = statement_->handle->mysql;
+        const unsigned warnings = mysql_warning_count(m);
+        if (mysql_query(m, "SHOW WARNINGS"))
+            RaiseFrom(m);
+        MYSQL_RES* res = mysql_store_result(m);
+        while (MYSQL_ROW w = res ? mysql_fetch_row(res) : nullptr) {
+            const std::string code = w[1] ? w[1] : "";
+            const std::string text = w[2] ? w[2] : "";
+            bool errorValue = false;
+            for (std::size_t c = 0; c < errorValues_.size() && c < columns_.size(); ++c)
+                errorValue =
+                    errorValue || (errorValues_[c] && code == "1265" &&
+                                   text.starts_with("Data truncated for column '" + columns_[c].name + "'"));
+            if (!errorValue && unexpected.empty())
+                unexpected = text;
+        }
+        if (res)
+            mysql_free_result(res);
+        if (unexpected.empty() && warnings != errorValues)
+            unexpected = std::to_string(warnings) + " åtvaringar for " + std::to_string(errorValues) +
+                         " feilverdiar i ENUM-kolonnar";
+    } catch (...) {
+        target_.execute("SET SESSION sql_mode=" + target_.quote(mode));
+        throw;
+    }
+    target_.execute("SET SESSION sql_mode=" + target_.quote(mode));
+    if (!unexpected.empty())
+        throw SqlError(0, "HY000", "Tabellen " + table_ + ": " + unexpected);
 }
 
 }  // namespace dravn

@@ -26,7 +26,10 @@ class BulkWriter {
   public:
     // Rows given to the writer hold one value per column of `columns`, in that order; the column
     // names are the target's columns that receive them, the kinds decide how the values travel.
-    BulkWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns);
+    // placeholders: for each column the INSERT's parameter ("?", or an expression around it such as
+    // "CONVERT(? USING euckr)"); empty: "?" for every column.
+    BulkWriter(SqlConnection& target, std::string table, std::vector<SqlColumn> columns,
+               std::vector<std::string> placeholders = {});
     ~BulkWriter();
     BulkWriter(const BulkWriter&) = delete;
     BulkWriter& operator=(const BulkWriter&) = delete;
@@ -39,6 +42,11 @@ class BulkWriter {
     // earlier executions stay written).
     void write(const ColumnBatch& batch);
 
+    // Columns (1 at their index) whose integer 0 is an ENUM's error value, which a strict SQL mode
+    // refuses: an execution that holds such a 0 runs without the strict modes, and fails unless the
+    // server's only warnings are one "Data truncated" (1265) for each such 0.
+    void setErrorValueColumns(std::vector<char> columns) { errorValues_ = std::move(columns); }
+
     // Most bytes of values sent in one execution; 0 (the default) takes the server's
     // max_allowed_packet less a margin, at most 16 MiB.
     void setBatchLimit(std::size_t bytes) { batchLimit_ = bytes; }
@@ -48,11 +56,14 @@ class BulkWriter {
     struct Statement;
     void prepare();
     void execute(const ColumnBatch& batch, std::size_t begin, std::size_t end);
+    void run(std::size_t errorValues);
     std::size_t batchLimit();
 
     SqlConnection& target_;
     std::string table_;
     std::vector<SqlColumn> columns_;
+    std::vector<std::string> placeholders_;
+    std::vector<char> errorValues_;
     std::unique_ptr<Statement> statement_;
     std::size_t batchLimit_ = 0;
     std::uint64_t rowsWritten_ = 0;

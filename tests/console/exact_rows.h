@@ -117,25 +117,6 @@ inline void KillConnectionsOf(SqlConnection& killer, const std::string& database
     }
 }
 
-// Sets the server's default time zone for new connections while the object lives, then back to
-// the test servers' '+00:00'.
-class ServerTimeZone {
-  public:
-    ServerTimeZone(const ConnectOptions& server, const std::string& zone) {
-        admin_.open(server);
-        admin_.execute("SET GLOBAL time_zone=" + admin_.quote(zone));
-    }
-    ~ServerTimeZone() {
-        try {
-            admin_.execute("SET GLOBAL time_zone='+00:00'");
-        } catch (...) {
-        }
-    }
-
-  private:
-    SqlConnection admin_;
-};
-
 // Loads an SQL file into the database with the stock command-line client, its login in an
 // options file so that the password is not on a command line. Returns the client's output when
 // it fails, empty when it succeeded. clientOptions go to the client after the options file.

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
+#include "console/replication.h"
 #include "console/row_copy.h"
 #include "exact_rows.h"
 #include "foundation/text_date.h"
 #include "local_database.h"
+#include "row_bytes.h"
 #include "schema/catalogue.h"
 #include "support/scripted_interaction.h"
 
@@ -41,6 +43,116 @@ class LocalCopy : public ::testing::Test {
     test::ScriptedInteraction ui;
     StopToken stop;
 };
+
+// The local target of a table outside the schema: the database of the same name.
+LocalTarget TargetFor(const std::string& database) {
+    LocalTarget target;
+    target.settings = LocalServerSettingsOf(WorkstationRoot());
+    target.database = database;
+    target.options = LocalServerOptions(target.settings, test::RootPassword(), database);
+    return target;
+}
+
+// Values that a route through text would change arrive exactly by the copy and by the
+// replication: the ENUM error value beside a '' member, SET, bytes of East Asian character sets
+// without a Unicode mapping, YEAR(2), invalid dates, INET4, INET6 and UUID.
+TEST_F(LocalCopy, ValuesThatTextWouldChangeArriveExactly) {
+    ScratchDatabase source(CompanyRoot());
+    LocalDatabase local(source.name());
+    for (const test::ValueClass& v : test::ValueClasses()) {
+        SCOPED_TRACE(v.name);
+        test::CreateValueClass(source.admin(), v, v.name);
+        local.admin().execute("SET SESSION sql_mode=''");
+        test::CreateValueClass(local.admin(), v, v.name);
+        local.admin().execute("DELETE FROM " + std::string(v.name));
+        LocalCopyOperation copy(source.options(), TargetFor(source.name()), {v.name}, {});
+        OperationResult result = run(copy);
+        ASSERT_TRUE(result.done()) << OutcomeText(result);
+        EXPECT_EQ(test::RowBytes(local.admin(), v.name), test::RowBytes(source.admin(), v.name));
+        EXPECT_EQ(test::Checksum(local.admin(), v.name), test::Checksum(source.admin(), v.name));
+
+        local.admin().execute("DELETE FROM " + std::string(v.name));
+        source.admin().execute("ALTER TABLE " + std::string(v.name) + " ADD updated DATETIME");
+        local.admin().execute("ALTER TABLE " + std::string(v.name) + " ADD updated DATETIME");
+        ReplicationOperation replication(source.options(), TargetFor(source.name()), {v.name});
+        result = run(replication);
+        ASSERT_TRUE(result.done()) << OutcomeText(result);
+        EXPECT_EQ(test::RowBytes(local.admin(), v.name), test::RowBytes(source.admin(), v.name));
+    }
+}
+
+// Where lists or character sets differ, a value the local column cannot hold fails the copy,
+// naming the table and the column; the local table stays as it was.
+TEST_F(LocalCopy, AValueTheLocalColumnCannotHoldFailsNamingTheColumn) {
+    ScratchDatabase source(CompanyRoot());
+    LocalDatabase local(source.name());
+    const struct {
+        const char* remote;
+        const char* local;
+        const char* value;
+    } cases[] = {
+        {"c VARCHAR(10) CHARACTER SET euckr", "c VARCHAR(10) CHARACTER SET latin1", "_euckr X'B0A1'"},
+        {"c ENUM('a','b','c')", "c ENUM('a','b')", "'c'"},
+        // The error value would arrive as the '' member.
+        {"c ENUM('a','b','c')", "c ENUM('','a','b')", "'no member'"},
+    };
+    source.admin().execute("SET SESSION sql_mode=''");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote);
+        source.admin().execute("DROP TABLE IF EXISTS t");
+        source.admin().execute(std::string("CREATE TABLE t (id INT PRIMARY KEY, ") + c.remote + ")");
+        source.admin().execute(std::string("INSERT INTO t VALUES (1, ") + c.value + ")");
+        local.admin().execute("DROP TABLE IF EXISTS t");
+        local.admin().execute(std::string("CREATE TABLE t (id INT PRIMARY KEY, ") + c.local + ")");
+        local.admin().execute("INSERT INTO t (id) VALUES (7)");
+        LocalCopyOperation copy(source.options(), TargetFor(source.name()), {"t"}, {});
+        const OperationResult result = run(copy);
+        ASSERT_TRUE(result.failed());
+        const std::string error = result.error->what();
+        EXPECT_TRUE(error.starts_with("Tabellen t: ") && (error.find("column 'c'") != std::string::npos ||
+                                                          error.find(".`c`") != std::string::npos ||
+                                                          error.find("kolonnen c ") != std::string::npos))
+            << error;
+        EXPECT_EQ(local.admin().queryValue("SELECT GROUP_CONCAT(id) FROM t"), "7");
+    }
+}
+
+// The table that replaces the local one has the local one's definition exactly: foreign keys
+// (whose names a table built beside it could not use again) and a UNIQUE ... USING HASH key.
+// Tables that copies cut off earlier left beside their tables are removed by the next run.
+TEST_F(LocalCopy, TheLocalTableKeepsItsOwnDefinitionAndLeftoversGo) {
+    ScratchDatabase source(CompanyRoot());
+    source.admin().execute("CREATE TABLE parent (id INT PRIMARY KEY, code TEXT)");
+    source.admin().execute("CREATE TABLE child (id INT PRIMARY KEY, parent_id INT, note TEXT)");
+    source.admin().execute("INSERT INTO parent VALUES (1, 'a'), (2, 'b')");
+    source.admin().execute("INSERT INTO child VALUES (10, 1, 'x'), (20, 2, 'y')");
+    LocalDatabase local(source.name());
+    SqlConnection& l = local.admin();
+    l.execute(
+        "CREATE TABLE parent (id INT PRIMARY KEY, code TEXT, UNIQUE KEY code (code) USING HASH) "
+        "ENGINE=InnoDB");
+    l.execute(
+        "CREATE TABLE child (id INT PRIMARY KEY, parent_id INT, note TEXT, CONSTRAINT child_parent "
+        "FOREIGN KEY (parent_id) REFERENCES parent (id) ON DELETE CASCADE) ENGINE=InnoDB");
+    l.execute("INSERT INTO parent VALUES (1, 'old'), (2, 'older')");
+    l.execute("INSERT INTO child VALUES (10, 1, 'old')");
+    l.execute("CREATE TABLE parent_dv6copy (id INT)");
+    l.execute("CREATE TABLE child_dv6old (id INT)");
+    auto definition = [&l](const char* table) {
+        return l.queryAll(std::string("SHOW CREATE TABLE ") + table).rows.at(0).at(1).value();
+    };
+    const std::string parentBefore = definition("parent");
+    const std::string childBefore = definition("child");
+
+    LocalCopyOperation copy(source.options(), TargetFor(source.name()), {"parent", "child"}, {});
+    const OperationResult result = run(copy);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    EXPECT_EQ(definition("parent"), parentBefore);
+    EXPECT_EQ(definition("child"), childBefore);
+    EXPECT_EQ(local.tables(), (std::vector<std::string>{"child", "parent"}));
+    for (const char* table : {"parent", "child"})
+        EXPECT_EQ(test::RowBytes(l, table), test::RowBytes(source.admin(), table)) << table;
+}
 
 TEST(SameServer, IsKnownByTheServerItselfNotByItsAddress) {
     DRAVN_REQUIRE_SERVERS();
@@ -84,7 +196,6 @@ TEST_F(LocalCopy, CopiesExactlyWithTheWorkstationInAnotherTimeZone) {
     local.admin().execute("ALTER TABLE orders ADD COLUMN local_only VARCHAR(10) DEFAULT 'lokal'");
     // A text column in another character set locally: its texts are converted, not copied as bytes.
     local.admin().execute("ALTER TABLE orders MODIFY lat VARCHAR(300) CHARACTER SET utf8mb4");
-    test::ServerTimeZone zone(WorkstationRoot(), "+05:00");
 
     auto op = plan(source, {"orders", "v", "notes", "accounts"});
     ASSERT_NE(op, nullptr) << (ui.messages.empty() ? "" : ui.messages.back());

@@ -18,7 +18,7 @@ class LocalDatabase {
     // create: the database is created (and selected); else only its removal at the end is taken care of.
     explicit LocalDatabase(const std::string& name, bool create = true) : name_(name) {
         admin_.open(WorkstationRoot());
-        // The zone the test servers run in, for this session (as ScratchDatabase sets it).
+        // TIMESTAMP literals in '+00:00' (as ScratchDatabase sets it).
         admin_.execute("SET time_zone='+00:00'");
         if (create) {
             admin_.execute("CREATE DATABASE " + QuoteIdentifier(name));

@@ -137,7 +137,6 @@ TEST_F(Replication, TheRuleDecidesRowByRowWithExactValues) {
     const std::string times = "IFNULL(UNIX_TIMESTAMP(updated), 'N')";
     const auto remoteTimes = Column(remote, "orders", times);
     const auto localTimes = Column(l, "orders", times);
-    test::ServerTimeZone zone(WorkstationRoot(), "+05:00");
 
     auto op = tablesOnly(source, {"accounts", "orders"});
     ASSERT_NE(op, nullptr) << (ui.messages.empty() ? "" : ui.messages.back());

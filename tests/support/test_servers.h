@@ -97,9 +97,8 @@ class ScratchDatabase {
         : options_(std::move(server)), name_(UniqueName(prefix)) {
         options_.database.clear();
         admin_.open(options_);
-        // The zone the test servers run in, set for this session: a test running beside this one
-        // may put a server in another zone for a while, and a session opened then would read and
-        // write its TIMESTAMP literals hours apart.
+        // The tests write and read their TIMESTAMP literals in '+00:00'; the servers themselves
+        // run in other zones (scripts/test-servers.sh).
         admin_.execute("SET time_zone='+00:00'");
         admin_.execute("CREATE DATABASE " + QuoteIdentifier(name_));
         admin_.selectDatabase(name_);
