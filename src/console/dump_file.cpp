@@ -51,7 +51,10 @@ DumpFile::DumpFile(const std::string& folder, const std::string& name, bool comp
         zstd_->cctx = ZSTD_createCCtx();
         if (!zstd_->cctx)
             throw std::runtime_error("Kan ikkje starte zstd-komprimeringa");
-        ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_compressionLevel, 3);
+        // Level 1 on a second thread of the library's own: compressing costs the dump little time,
+        // and the files are still about as small as the stock dump through `zstd -3`.
+        ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_compressionLevel, 1);
+        ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_nbWorkers, 1);
         ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_checksumFlag, 1);
         zstd_->out.resize(ZSTD_CStreamOutSize());
     }

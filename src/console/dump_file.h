@@ -14,7 +14,7 @@ class Sha256;
 
 class DumpFile {
   public:
-    // folder ends in "/". compressed: the bytes are written as one zstd frame (level 3).
+    // folder ends in "/". compressed: the bytes are written as one zstd frame (level 1).
     DumpFile(const std::string& folder, const std::string& name, bool compressed = false);
     // Uncommitted: the temporary file is removed.
     ~DumpFile();
