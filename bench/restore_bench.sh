@@ -89,9 +89,10 @@ for run in $(seq 1 "$runs"); do
     rm -rf "$work/one" "$work/mydumper"
     mkdir -p "$work/one"
     time_run dump_orders "${ours[@]}" dump --folder "$work/one" orders
-    time_run mydumper_orders mydumper --defaults-file="$work/company.cnf" --host "$DRAVN_TEST_COMPANY_HOST" \
-        --port "$DRAVN_TEST_COMPANY_PORT" --user root --password "$DRAVN_TEST_ROOT_PASSWORD" --threads 2 \
-        -B "$db" -T "$db.orders" -o "$work/mydumper"
+    # Two threads that split the table into chunks of rows and read them at once.
+    time_run mydumper_orders mydumper --defaults-file="$work/company.cnf" --threads 2 --rows 25000 \
+        -B "$db" -T orders -o "$work/mydumper"
+    [ -n "$(ls "$work/mydumper"/*orders.0*.sql 2>/dev/null)" ] || { echo "restore_bench: mydumper wrote no rows" >&2; exit 1; }
 done
 mariadb-dump --defaults-file="$work/company.cnf" "$db" "${tables[@]}" | zstd -q -3 >"$work/stock.sql.zst"
 
