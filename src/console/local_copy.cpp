@@ -190,8 +190,10 @@ void LocalCopyOperation::pump(SqlConnection& remote, SqlConnection& local, const
     } else {
         std::unique_ptr<RowWriter> writer;
         Pump<RowBatch>(remote, select, context, [&](const std::vector<SqlColumn>& columns, RowBatch& batch) {
-            if (!writer)
+            if (!writer) {
                 writer = std::make_unique<RowWriter>(local, target, named(columns));
+                writer->setPlaceholders(match.placeholders);
+            }
             for (const SqlRow& row : batch.rows)
                 writer->append(row);
             writer->flush();

@@ -166,8 +166,10 @@ class BatchWriter {
         bulk_->write(batch);
     }
     void write(const RowBatch& batch) {
-        if (!rows_)
+        if (!rows_) {
             rows_ = std::make_unique<RowWriter>(target_, table_, columns_);
+            rows_->setPlaceholders(match_.placeholders);
+        }
         for (const SqlRow& row : batch.rows)
             rows_->append(row);
         rows_->flush();

@@ -110,6 +110,9 @@ ColumnMatch MatchColumns(const std::vector<TableColumn>& source, const std::vect
             if (IsEnumOrSet(column) && IsEnumOrSet(to) && column.type == to.type) {
                 read = name + "+0";
                 enumNumber = column.type.starts_with("enum(");
+            } else if (IsYear2(to) && !IsYear2(column)) {
+                // The zero year as a number would be read as 2000.
+                read = "IF(" + name + "+0=0, '0000', " + name + ")";
             } else if (IsYear2(column)) {
                 read = "CASE WHEN YEAR(" + name + ") BETWEEN 1970 AND 2069 THEN YEAR(" + name + ") WHEN " +
                        name + " IS NOT NULL THEN '0000' END";

@@ -49,7 +49,8 @@ bool IsYear2(const TableColumn& column);
 // column holds, and each column is read and written in the form the target takes back exactly:
 //  - ENUM and SET whose member lists are equal on both sides by their numbers (`col+0`); the
 //    number 0 of an ENUM is its error value, which the writer lets through (BulkWriter);
-//  - YEAR(2) as the text of YEAR(col) for the years 1970 to 2069 and '0000' for the zero year;
+//  - YEAR(2) as the text of YEAR(col) for the years 1970 to 2069 and '0000' for the zero year, and
+//    the zero year of a YEAR going into a local YEAR(2) as '0000' (a number 0 would become 2000);
 //  - a text whose column has another character set on the target as its bytes, written through
 //    CONVERT(? USING <the source's set>), so the target server converts it into its column and a
 //    character it cannot hold fails the write (strict mode) instead of becoming '?';

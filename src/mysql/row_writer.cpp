@@ -46,7 +46,12 @@ std::string RowWriter::valuesOf(const SqlRow& row) const {
     for (size_t i = 0; i < row.size(); ++i) {
         if (i)
             out += ',';
-        out += SqlLiteral(target_, columns_[i], row[i]);
+        const std::string literal = SqlLiteral(target_, columns_[i], row[i]);
+        const std::size_t mark = i < placeholders_.size() ? placeholders_[i].find('?') : std::string::npos;
+        if (mark == std::string::npos)
+            out += literal;
+        else
+            out += placeholders_[i].substr(0, mark) + literal + placeholders_[i].substr(mark + 1);
     }
     out += ')';
     return out;

@@ -30,6 +30,9 @@ class RowWriter {
     void append(const SqlRow& row);
     void flush();
 
+    // For each column the expression its value goes into, with "?" where the literal stands (such
+    // as "CONVERT(? USING euckr)"); empty: the literal alone.
+    void setPlaceholders(std::vector<std::string> placeholders) { placeholders_ = std::move(placeholders); }
     // Batches use REPLACE instead of INSERT (rows with an existing key are overwritten).
     void setReplace(bool replace) { replace_ = replace; }
     // Longest batch statement in bytes; 0 (the default) takes the server's max_allowed_packet less
@@ -50,6 +53,7 @@ class RowWriter {
     SqlConnection& target_;
     std::string table_;
     std::vector<SqlColumn> columns_;
+    std::vector<std::string> placeholders_;
     std::string columnList_;
     int idColumn_ = -1;
     bool replace_ = false;

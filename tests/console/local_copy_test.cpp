@@ -117,6 +117,22 @@ TEST_F(LocalCopy, AValueTheLocalColumnCannotHoldFailsNamingTheColumn) {
     }
 }
 
+// A YEAR's zero year reaches a local YEAR(2) as the zero year, not as 2000.
+TEST_F(LocalCopy, TheZeroYearStaysTheZeroYearInALocalYear2) {
+    ScratchDatabase source(CompanyRoot());
+    source.admin().execute("CREATE TABLE t (id INT PRIMARY KEY, y YEAR)");
+    source.admin().execute("INSERT INTO t VALUES (1, 0), (2, 2000), (3, 1999), (4, NULL)");
+    LocalDatabase local(source.name());
+    local.admin().execute("SET SESSION sql_mode=''");
+    local.admin().execute("CREATE TABLE t (id INT PRIMARY KEY, y YEAR(2))");
+    LocalCopyOperation copy(source.options(), TargetFor(source.name()), {"t"}, {});
+    const OperationResult result = run(copy);
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    EXPECT_EQ(
+        local.admin().queryValue("SELECT GROUP_CONCAT(id, '=', IFNULL(YEAR(y), 'N') ORDER BY id) FROM t"),
+        "1=1900,2=2000,3=1999,4=N");
+}
+
 // The table that replaces the local one has the local one's definition exactly: foreign keys
 // (whose names a table built beside it could not use again) and a UNIQUE ... USING HASH key.
 // Tables that copies cut off earlier left beside their tables are removed by the next run.
