@@ -82,7 +82,9 @@ for run in $(seq 1 "$runs"); do
         time_run "copy_$t" "${ours[@]}" copy-local "$t"
         same_checksum "$t" "our copy"
         time_run "refdump_$t" bash -c "mariadb-dump --defaults-file='$work/company.cnf' $db $t >'$work/reference/$t.sql'"
-        time_run "dump_$t" "${ours[@]}" dump --folder "$work/ours" "$t"
+        # A folder of its own for each run: a folder that holds a dump's manifest is refused.
+        mkdir -p "$work/ours/$t-$run"
+        time_run "dump_$t" "${ours[@]}" dump --folder "$work/ours/$t-$run" "$t"
     done
 done
 # The memory of a copy that moves next to nothing, for the peak of the large copies to be read against.
@@ -91,7 +93,7 @@ time_run idle "${ours[@]}" copy-local groups
 echo "Loading our dump files back with the stock client"
 workstation -e "CREATE DATABASE ${db}_loaded"
 for t in "${tables[@]}"; do
-    workstation "${db}_loaded" <"$work/ours/$t.sql"
+    workstation "${db}_loaded" <"$work/ours/$t-1/$t.sql"
     loaded=$(workstation -N "${db}_loaded" -e "CHECKSUM TABLE \`$t\`" | cut -f2)
     source=$(checksum company "$t")
     if [ "$loaded" != "$source" ]; then

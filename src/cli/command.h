@@ -35,6 +35,7 @@ struct CommandExit {
 enum class CommandNeeds {
     Server,    // the company server (a database, when --database is given)
     Database,  // the company server with the database of --database selected
+    Nothing,   // no connection first: the command opens what it needs (restore, verify)
 };
 
 class Command {
@@ -78,6 +79,8 @@ std::unique_ptr<Command> MakeBackupCopyCommand();
 std::unique_ptr<Command> MakeRemoveBackupsCommand();
 std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeCopyLocalCommand();
+std::unique_ptr<Command> MakeRestoreCommand();
+std::unique_ptr<Command> MakeVerifyCommand();
 // The command of the tab "Replikering".
 std::unique_ptr<Command> MakeReplicateCommand();
 

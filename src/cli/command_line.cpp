@@ -75,7 +75,8 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
             throw CommandExit{kExitUsage, command.name() + " treng ei database: gje --database NAMN."};
         CommandContext context(options, f, session, ui, std::cout);
         try {
-            context.connection();
+            if (command.needs() != CommandNeeds::Nothing)
+                context.connection();
             code = command.run(context);
             // Output that did not reach its file (a full disk) is no success.
             if (!std::cout.flush() && code == kExitDone)

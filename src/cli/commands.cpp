@@ -23,6 +23,8 @@ CommandList AllCommands() {
     commands.push_back(MakeRemoveBackupsCommand());
     commands.push_back(MakeDumpCommand());
     commands.push_back(MakeCopyLocalCommand());
+    commands.push_back(MakeRestoreCommand());
+    commands.push_back(MakeVerifyCommand());
     commands.push_back(MakeReplicateCommand());
     return commands;
 }

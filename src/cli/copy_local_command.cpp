@@ -24,6 +24,7 @@ class CopyLocalCommand : public Command {
     void addOptions(CLI::App& command) override {
         command.add_flag("--create", create_,
                          "Lag databasa eller tabellane som manglar lokalt frå skjemaet, og kopier vidare");
+        command.add_flag("--no-lock", noLock_, "Les kvar tabell for seg, utan lås eller felles augneblink");
         choice_.addOptions(command);
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
@@ -36,11 +37,13 @@ class CopyLocalCommand : public Command {
             context.say("Ingenting vart kopiert.");
             return declined ? kExitCancelled : kExitFailed;
         }
+        copy->setNoLock(noLock_);
         return context.runOperation(*copy);
     }
 
   private:
     bool create_ = false;
+    bool noLock_ = false;
     TableChoice choice_;
 };
 

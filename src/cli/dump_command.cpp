@@ -1,8 +1,10 @@
-// dump --folder DIR --all | TABLE...: one SQL file T.sql a table in the folder, which the stock
-// client loads back; prints the path of each file as soon as it is written.
+// dump --folder DIR [--zstd] [--dated [--keep N]] [--no-lock] --all | TABLE...: one SQL file T.sql
+// (or T.sql.zst) a table in the folder, which the stock client loads back, all read at one point in
+// time, and the folder's manifest; prints the path of each file written.
 #include <sys/stat.h>
 
 #include <CLI/App.hpp>
+#include <CLI/Validators.hpp>
 
 #include "cli/command.h"
 #include "cli/command_context.h"
@@ -22,6 +24,17 @@ class DumpCommand : public Command {
     }
     void addOptions(CLI::App& command) override {
         command.add_option("--folder", folder_, "Mappa filene blir skrivne i (ho må finnast)")->required();
+        command.add_flag("--zstd", settings_.compressed, "Skriv filene komprimerte med zstd (T.sql.zst)");
+        command.add_flag(
+            "--dated", settings_.dated,
+            "Skriv i ei ny undermappe med namnet til databasa og tida (firma-2026-12-13T023000)");
+        command
+            .add_option("--keep", settings_.keep,
+                        "Med --dated: behald berre dei N nyaste dumpane av databasa (etter manifestet)")
+            ->check(CLI::PositiveNumber);
+        command.add_flag("--no-lock", settings_.noLock,
+                         "Les kvar tabell for seg, utan lås eller felles augneblink (raskare for andre "
+                         "skrivarar, men tabellane kan vere frå ulike tidspunkt)");
         choice_.addOptions(command);
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
@@ -29,7 +42,9 @@ class DumpCommand : public Command {
         struct stat info {};
         if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             throw CommandExit{kExitUsage, "Mappa " + folder_ + " finst ikkje."};
-        auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_);
+        if (settings_.keep > 0 && !settings_.dated)
+            throw CommandExit{kExitUsage, "--keep gjeld berre saman med --dated."};
+        auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_, settings_);
         // Each path as soon as its file is in place, so a run that fails or is stopped later still
         // names the files that are complete; a path is a list item, one line whatever it holds.
         dump->setFileWritten([&context](const std::string& path) {
@@ -41,6 +56,7 @@ class DumpCommand : public Command {
 
   private:
     std::string folder_;
+    DumpSettings settings_;
     TableChoice choice_;
 };
 

@@ -1,6 +1,8 @@
 #include "console/backup.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "console/row_copy.h"
 #include "foundation/text_date.h"
@@ -213,6 +215,40 @@ std::unique_ptr<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& 
             copies.push_back(name);
     }
     return std::make_unique<RemoveBackupsOperation>(options, std::move(copies));
+}
+
+namespace {
+
+// The day number of a yyyymmdd text; nothing when it is not a valid date.
+std::optional<int> DayNumber(const std::string& compact) {
+    if (compact.size() != 8 || compact.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::chrono::year_month_day day{
+        std::chrono::year(std::stoi(compact.substr(0, 4))),
+        std::chrono::month(static_cast<unsigned>(std::stoi(compact.substr(4, 2)))),
+        std::chrono::day(static_cast<unsigned>(std::stoi(compact.substr(6, 2))))};
+    if (!day.ok())
+        return std::nullopt;
+    return static_cast<int>(std::chrono::sys_days(day).time_since_epoch().count());
+}
+
+}  // namespace
+
+std::vector<std::string> DatedCopiesOlderThan(const std::vector<std::string>& names,
+                                              const std::string& todayCompact, int days) {
+    std::vector<std::string> old;
+    const std::optional<int> today = DayNumber(todayCompact);
+    if (!today)
+        return old;
+    for (const std::string& name : names) {
+        const std::size_t at = name.rfind(kBackupMarker);
+        if (at == std::string::npos)
+            continue;
+        const std::optional<int> day = DayNumber(name.substr(at + kBackupMarker.size()));
+        if (day && *day < *today - days)
+            old.push_back(name);
+    }
+    return old;
 }
 
 }  // namespace dravn

@@ -81,6 +81,12 @@ class RemoveBackupsOperation : public Operation {
     std::vector<std::string> removed_;
 };
 
+// The dated copies among the names that are older than `days` days on the day todayCompact
+// (yyyymmdd): the date after the last "_backup_dv6_" is before today minus `days`. A copy whose
+// date cannot be read is kept.
+std::vector<std::string> DatedCopiesOlderThan(const std::vector<std::string>& names,
+                                              const std::string& todayCompact, int days);
+
 // Plans the removal of every dated copy among backupTables (all tables and views of the
 // database), checked or not; no question is asked.
 std::unique_ptr<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& options,

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "console/point_in_time.h"
 #include "console/row_copy.h"
 #include "foundation/text_date.h"
 #include "mysql/bulk_writer.h"
@@ -84,6 +85,8 @@ void LocalCopyOperation::run(OperationContext& context) {
         return;
     auto remote = OpenOperationConnection(remote_, true);
     auto local = OpenLocalTarget(target_, context);
+    // The remote tables are all read at one moment, as a dump reads them.
+    PointInTime moment(*remote, tables_, noLock_);
     const int count = static_cast<int>(tables_.size());
     for (int i = 0; i < count; ++i) {
         context.checkStop();
@@ -91,6 +94,7 @@ void LocalCopyOperation::run(OperationContext& context) {
         ForTable(tables_[i], [&] { copyTable(*remote, *local, tables_[i], context); });
         finished_.push_back(tables_[i]);
     }
+    moment.end();
 }
 
 void LocalCopyOperation::copyTable(SqlConnection& remote, SqlConnection& local, const std::string& table,

@@ -6,7 +6,8 @@
 // foreign keys, hash keys and every option stay), which then takes the local table's place in one
 // RENAME. A table with foreign keys, whose names cannot be used twice in a database, has its rows
 // replaced within one transaction instead. A copy that fails or is stopped part-way therefore
-// leaves the local table exactly as it was. Values move as ColumnMatch describes (row_copy.h). Columns that
+// leaves the local table exactly as it was. Values move as ColumnMatch describes (row_copy.h). The remote tables are read at one point in time
+// (point_in_time.h). Columns that
 // only the local table has keep their defaults; columns that only the remote table has are not copied.
 #pragma once
 
@@ -31,6 +32,8 @@ class LocalCopyOperation : public Operation {
                        std::vector<std::string> skipped);
     const std::vector<std::string>& tables() const { return tables_; }
     const std::vector<std::string>& skipped() const { return skipped_; }
+    // Reads each remote table at its own moment instead of all at one point in time.
+    void setNoLock(bool noLock) { noLock_ = noLock; }
     // What is created on the local server first, then one line per table.
     std::vector<std::string> plannedSteps() const override;
     // One step per table, the rows as its items; a stop request is honoured after each batch.
@@ -50,6 +53,7 @@ class LocalCopyOperation : public Operation {
     std::vector<std::string> tables_;
     std::vector<std::string> skipped_;
     std::vector<std::string> finished_;
+    bool noLock_ = false;
 };
 
 // "t er ikkje ein tabell i skjemaet og vart ikkje kopiert."

@@ -1,15 +1,16 @@
 #include "console/table_dump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
+#include "console/dump_file.h"
+#include "console/dump_manifest.h"
+#include "console/dump_retention.h"
+#include "console/point_in_time.h"
 #include "console/row_copy.h"
+#include "console/row_digest.h"
 #include "console/table_rows.h"
 #include "foundation/user_interaction.h"
 #include "mysql/row_pipe.h"
@@ -37,66 +38,6 @@ constexpr std::size_t kStatementBytes = 1u << 20;
 // The longest statement that the stock client and a server with default settings take
 // (max_allowed_packet); a row whose statement is longer needs both set higher when loading.
 constexpr std::size_t kDefaultPacketBytes = 16u << 20;
-
-[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path) {
-    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
-}
-
-// A dump file under a temporary name in its folder until commit() renames it into place; removed
-// again when it is destroyed uncommitted.
-class DumpFile {
-  public:
-    DumpFile(const std::string& folder, const std::string& name) : path_(folder + name) {
-        // A hidden name of its own that never ends in ".sql"; created as any new file is (the
-        // umask decides its permissions), never over an existing file.
-        std::random_device random;
-        for (int attempt = 0; fd_ < 0; ++attempt) {
-            temp_ = folder + "." + name + "." + std::to_string(random()) + ".tmp";
-            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 100))
-                RaiseFileError("Kan ikkje lage fila", temp_);
-        }
-    }
-    ~DumpFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_)
-            ::unlink(temp_.c_str());
-    }
-    DumpFile(const DumpFile&) = delete;
-    DumpFile& operator=(const DumpFile&) = delete;
-
-    void write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                RaiseFileError("Kan ikkje skrive til fila", temp_);
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    // Brings the file to disk and gives it its name.
-    void commit() {
-        if (::fsync(fd_) != 0)
-            RaiseFileError("Kan ikkje skrive til fila", temp_);
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            RaiseFileError("Kan ikkje skrive til fila", temp_);
-        if (::rename(temp_.c_str(), path_.c_str()) != 0)
-            RaiseFileError("Kan ikkje gi fila namnet", path_);
-        committed_ = true;
-    }
-
-  private:
-    std::string path_;
-    std::string temp_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
 
 // Text for a comment line: a line break in a name would end the comment and make the rest of the
 // name a statement, so each becomes a space.
@@ -157,41 +98,71 @@ std::string WithSlash(std::string folder) {
 
 }  // namespace
 
-DumpOperation::DumpOperation(ConnectOptions options, std::vector<std::string> tables, std::string folder)
-    : options_(std::move(options)), tables_(std::move(tables)), folder_(WithSlash(std::move(folder))) {}
+DumpOperation::DumpOperation(ConnectOptions options, std::vector<std::string> tables, std::string folder,
+                             DumpSettings settings)
+    : options_(std::move(options)),
+      tables_(std::move(tables)),
+      folder_(WithSlash(std::move(folder))),
+      settings_(settings) {}
 
 std::vector<std::string> DumpOperation::plannedSteps() const {
     std::vector<std::string> lines;
+    const std::string into =
+        settings_.dated ? folder_ + DatedFolderName(options_.database, "<tid>") + "/" : folder_;
     for (const std::string& table : tables_)
-        lines.push_back(folder_ + DumpFileName(table));
+        lines.push_back(into + DumpFileName(table) + (settings_.compressed ? ".zst" : ""));
     return lines;
 }
 
 void DumpOperation::run(OperationContext& context) {
     finished_.clear();
+    written_.clear();
+    removed_.clear();
     if (folder_.empty())
         throw std::runtime_error("Inga mappe er vald for dumpen");
+    const std::string started = UtcTimestamp();
+    runFolder_ = folder_;
+    if (settings_.dated) {
+        runFolder_ = folder_ + DatedFolderName(options_.database, LocalFolderTime()) + "/";
+        if (!MakeOwnerFolder(runFolder_.substr(0, runFolder_.size() - 1)))
+            throw std::runtime_error("Mappa " + runFolder_ + " finst alt");
+    } else if (HasManifest(folder_)) {
+        throw std::runtime_error("Mappa " + folder_ + " har alt ein dump med manifest (" + kManifestName +
+                                 "); vel ei anna mappe, eller bruk --dated");
+    }
     auto db = OpenOperationConnection(options_, true);
     db->execute("SET SESSION sql_mode='" + std::string(kDumpSqlMode) + "'");
+    DumpManifest manifest = ManifestOfRun(*db, options_, started);
+    // Every table of the run is read at the same moment: one snapshot or one set of read locks.
+    PointInTime moment(*db, tables_, settings_.noLock);
+    manifest.pointInTime = PointInTimeName(moment.mode());
     const int count = static_cast<int>(tables_.size());
     for (int i = 0; i < count; ++i) {
         context.checkStop();
         context.beginStep(i + 1, count, tables_[i]);
-        ForTable(tables_[i], [&] { dumpTable(*db, tables_[i], context); });
+        ForTable(tables_[i], [&] { manifest.tables.push_back(dumpTable(*db, tables_[i], context)); });
         finished_.push_back(tables_[i]);
+        written_.push_back(runFolder_ + manifest.tables.back().file);
         if (fileWritten_)
-            fileWritten_(folder_ + DumpFileName(tables_[i]));
+            fileWritten_(written_.back());
     }
+    moment.end();
+    WriteManifest(runFolder_, manifest);
+    if (settings_.dated && settings_.keep > 0)
+        removed_ = RemoveOldDatedDumps(folder_, manifest, runFolder_, settings_.keep);
 }
 
-void DumpOperation::dumpTable(SqlConnection& db, const std::string& table, OperationContext& context) {
+ManifestTable DumpOperation::dumpTable(SqlConnection& db, const std::string& table,
+                                       OperationContext& context) {
     const std::string name = QuoteIdentifier(table);
     SqlResult create = db.queryAll("SHOW CREATE TABLE " + name);
     if (create.rows.empty() || create.rows[0].size() < 2 || !create.rows[0][1])
         throw std::runtime_error("tenaren viste ingen CREATE-setning");
     const bool isView = create.columnIndex("Create View") >= 0;
 
-    DumpFile file(folder_, DumpFileName(table));
+    const std::string fileName = DumpFileName(table) + (settings_.compressed ? ".zst" : "");
+    DumpFile file(runFolder_, fileName, settings_.compressed);
+    RowDigest digest;
     std::string out = Header(table, options_.database, db.serverVersion());
     out += "DROP TABLE IF EXISTS " + name + ";\nDROP VIEW IF EXISTS " + name + ";\n" + *create.rows[0][1] +
            ";\n\n";
@@ -246,6 +217,7 @@ void DumpOperation::dumpTable(SqlConnection& db, const std::string& table, Opera
                 statement += statement.empty() ? insert : ",\n";
                 statement += values;
             }
+            digest.add(batch.rows);
             context.setItem(static_cast<std::int64_t>(rows));
             context.checkStop();
         }
@@ -255,17 +227,22 @@ void DumpOperation::dumpTable(SqlConnection& db, const std::string& table, Opera
     out += Footer(rows);
     file.write(out);
     file.commit();
+    return {table, fileName, file.sha256(), rows, digest.hex(), isView};
 }
 
 std::string DumpOperation::summary() const {
     if (finished_.empty())
-        return "Ingen tabellar vart skrivne til " + folder_ + ".";
-    return "Ferdige tabellar: " + JoinNames(finished_) + " (i mappa " + folder_ + ")";
+        return "Ingen tabellar vart skrivne til " + runFolder_ + ".";
+    std::string text = "Ferdige tabellar: " + JoinNames(finished_) + " (i mappa " + runFolder_ + ")";
+    if (!removed_.empty())
+        text += "\nFjerna eldre dumpar: " + JoinNames(removed_);
+    return text;
 }
 
 std::unique_ptr<DumpOperation> PlanDumpToFolder(const ConnectOptions& options,
-                                                std::vector<std::string> tables, std::string folder) {
-    return std::make_unique<DumpOperation>(options, std::move(tables), std::move(folder));
+                                                std::vector<std::string> tables, std::string folder,
+                                                DumpSettings settings) {
+    return std::make_unique<DumpOperation>(options, std::move(tables), std::move(folder), settings);
 }
 
 std::unique_ptr<DumpOperation> PlanDump(UserInteraction& ui, const ConnectOptions& options,

@@ -19,7 +19,14 @@
 //
 // Each file is written to a temporary file in the folder and renamed to its name only when it is
 // complete and on disk, so a failed or stopped dump never leaves a file that looks complete (an
-// earlier file of the same name stays as it was).
+// earlier file of the same name stays as it was). Files are readable by their owner only, and
+// with DumpSettings::compressed written as T.sql.zst through zstd.
+//
+// A run reads all its tables at one point in time (point_in_time.h) unless noLock is set, and
+// ends by writing its manifest (dump_manifest.h) with each file's SHA-256, row count and row
+// digest. A folder that holds a manifest already is refused, unless the run is dated: then it
+// writes into a new subfolder DATABASE-yyyy-mm-ddThhmmss and may remove the oldest dated folders of
+// the same server and database beyond `keep`, once its own manifest is in place.
 #pragma once
 
 #include <functional>
@@ -45,10 +52,26 @@ std::string DumpFileName(std::string_view table);
 inline constexpr const char* kDumpSqlMode =
     "NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION,ALLOW_INVALID_DATES";
 
+struct ManifestTable;
+
+struct DumpSettings {
+    bool noLock = false;      // each table read at its own moment, without locks or snapshot
+    bool compressed = false;  // T.sql.zst
+    bool dated = false;       // into a new subfolder named after the database and the time
+    int keep = 0;             // dated: keep this many dated dumps of the database (0: all)
+};
+
 class DumpOperation : public Operation {
   public:
-    DumpOperation(ConnectOptions options, std::vector<std::string> tables, std::string folder);
+    DumpOperation(ConnectOptions options, std::vector<std::string> tables, std::string folder,
+                  DumpSettings settings = {});
     const std::string& folder() const { return folder_; }
+    // The folder the run wrote into (the dated subfolder when dated), after run().
+    const std::string& runFolder() const { return runFolder_; }
+    // The files written, in order, after run().
+    const std::vector<std::string>& writtenFiles() const { return written_; }
+    // The dated folders removed by `keep`.
+    const std::vector<std::string>& removedFolders() const { return removed_; }
     // The file of each table, one per line: the folder + DumpFileName(table).
     std::vector<std::string> plannedSteps() const override;
     // One step per table, the rows as its items; a stop request is honoured after each batch of
@@ -62,18 +85,23 @@ class DumpOperation : public Operation {
     }
 
   private:
-    void dumpTable(SqlConnection& db, const std::string& table, OperationContext& context);
+    ManifestTable dumpTable(SqlConnection& db, const std::string& table, OperationContext& context);
 
     ConnectOptions options_;
     std::vector<std::string> tables_;
     std::string folder_;
+    DumpSettings settings_;
+    std::string runFolder_;
     std::vector<std::string> finished_;
+    std::vector<std::string> written_;
+    std::vector<std::string> removed_;
     std::function<void(const std::string&)> fileWritten_;
 };
 
 // Plans dumps of the tables into an existing folder (ending in "/" or not).
 std::unique_ptr<DumpOperation> PlanDumpToFolder(const ConnectOptions& options,
-                                                std::vector<std::string> tables, std::string folder);
+                                                std::vector<std::string> tables, std::string folder,
+                                                DumpSettings settings = {});
 
 // Asks for the folder with the folder chooser opened at startFolder (the backup folder); a
 // cancelled choice plans nothing (nullptr), so nothing is written.

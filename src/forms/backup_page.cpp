@@ -11,8 +11,11 @@
 
 #include "console/backup.h"
 #include "console/local_copy.h"
+#include "console/restore.h"
 #include "console/table_dump.h"
+#include "console/verify.h"
 #include "forms/qt_text.h"
+#include "forms/restore_dialog.h"
 #include "foundation/folders.h"
 #include "foundation/text_date.h"
 #include "session/session.h"
@@ -90,7 +93,7 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     layout->addWidget(panel13);
 
     auto* right = new QVBoxLayout();
-    right->setSpacing(18);
+    right->setSpacing(12);
     auto add = [&](QPushButton*& button, const QString& name, const QString& caption, QLabel*& label,
                    const QString& labelName, const QString& text) {
         // Each explanation lies under its button and takes the column's whole width, so that it
@@ -113,13 +116,17 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
         "Label17", "Tabellene blir kopiert lokalt til disk i en mappe som velges før kopiering.");
     add(CopyToLocalServer, "CopyToLocalServer", "Kopierer valde tabellar til lokal server", Label22,
         "Label22", "Valde tabellar blir kopiert til lokal server (localhost) med same databasenamn.");
+    add(RestoreFromFolderButton, "RestoreFromFolderButton", "Gjenopprett frå mappe …", Label23, "Label23",
+        "Valde tabellar frå ein dump blir lagde inn att, alle på éin gong.");
+    add(VerifyBackupButton, "VerifyBackupButton", "Kontroller sikkerheitskopi …", Label24, "Label24",
+        "Ein dump blir prøvd lagd inn på lokal server og samanlikna.");
     right->addStretch(1);
     layout->addLayout(right, 1);
 
     view_ = std::make_unique<FollowingView>(host_, BackupTables);
     // Until a database is chosen there is nothing to copy.
-    for (QPushButton* b :
-         {Button6, CopyTablesOnServerButton, RemoveBackupButton, CopyTablesToDiskButton, CopyToLocalServer})
+    for (QPushButton* b : {Button6, CopyTablesOnServerButton, RemoveBackupButton, CopyTablesToDiskButton,
+                           CopyToLocalServer, RestoreFromFolderButton})
         b->setEnabled(false);
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(CopyTablesOnServerButton, &QPushButton::clicked, this,
@@ -127,6 +134,8 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     connect(RemoveBackupButton, &QPushButton::clicked, this, [this] { RemoveBackupButtonClick(); });
     connect(CopyTablesToDiskButton, &QPushButton::clicked, this, [this] { CopyTablesToDiskButtonClick(); });
     connect(CopyToLocalServer, &QPushButton::clicked, this, [this] { CopyToLocalServerClick(); });
+    connect(RestoreFromFolderButton, &QPushButton::clicked, this, [this] { RestoreFromFolderButtonClick(); });
+    connect(VerifyBackupButton, &QPushButton::clicked, this, [this] { VerifyBackupButtonClick(); });
     // A double click shows the table's columns in the browser's field list.
     connect(BackupTables, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         host_.ShowFieldList(Forms().session.DatabaseConnection.fieldNames(S(item->text())));
@@ -147,8 +156,8 @@ void TBackupPage::DatabaseChanged(const TableState& state) {
                      BackupTables->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
     Panel13->setFixedWidth(std::clamp(room, kListWidth, kListWidth + 120));
     const bool chosen = !state.Database.empty();
-    for (QPushButton* b :
-         {Button6, CopyTablesOnServerButton, RemoveBackupButton, CopyTablesToDiskButton, CopyToLocalServer})
+    for (QPushButton* b : {Button6, CopyTablesOnServerButton, RemoveBackupButton, CopyTablesToDiskButton,
+                           CopyToLocalServer, RestoreFromFolderButton})
         b->setEnabled(chosen);
 }
 
@@ -229,6 +238,67 @@ void TBackupPage::CopyToLocalServerClick() {
         for (QListWidgetItem* item : BackupTables->findItems(Q(name), Qt::MatchExactly))
             item->setCheckState(Qt::Unchecked);
     Run(std::move(copy), false);
+}
+
+void TBackupPage::RestoreFromFolderButtonClick() {
+    if (!Idle())
+        return;
+    UserInteraction& ui = Forms().ui();
+    const std::string chosen = ui.chooseFolder(Forms().foundation.folders().GetFolder("backup"));
+    if (chosen.empty())
+        return;
+    DumpFolderContents folder;
+    try {
+        folder = ReadDumpFolder(chosen);
+    } catch (const std::exception& e) {
+        ui.showMessage(e.what());
+        return;
+    }
+    TRestoreDialog dialog(folder, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> tables = dialog.ChosenTables();
+    if (tables.empty()) {
+        ui.showMessage("Ingen tabellar er merka.");
+        return;
+    }
+    std::unique_ptr<RestoreOperation> restore;
+    try {
+        restore = PlanRestore(ui, host_.OperationConnectOptions(), folder, tables);
+    } catch (const std::exception& e) {
+        ui.showMessage(e.what());
+        return;
+    }
+    if (restore)
+        Run(std::move(restore), true);
+}
+
+void TBackupPage::VerifyBackupButtonClick() {
+    if (!Idle())
+        return;
+    UserInteraction& ui = Forms().ui();
+    const std::string chosen = ui.chooseFolder(Forms().foundation.folders().GetFolder("backup"));
+    if (chosen.empty())
+        return;
+    std::optional<std::string> password = ui.askLocalServerPassword(LocalServer.user, LocalServer.server);
+    if (!password)
+        return;
+    std::unique_ptr<VerifyOperation> verify;
+    try {
+        verify = PlanVerify(LocalServerOptions(LocalServer, *password, ""), chosen);
+    } catch (const std::exception& e) {
+        ui.showMessage(e.what());
+        return;
+    }
+    auto results = verify->sharedResults();
+    StartOperation(std::move(verify), *view_, [this, results](const OperationResult& result) {
+        if (result.failed())
+            return;
+        std::string text = result.cancelled() ? "Avbrote.\n" : "";
+        for (const VerifiedTable& t : *results)
+            text += t.table + ": " + t.state + (t.why.empty() ? "" : " (" + t.why + ")") + "\n";
+        Forms().ui().showMessage(text + OutcomeText(result));
+    });
 }
 
 }  // namespace dravn

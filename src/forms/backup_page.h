@@ -40,6 +40,13 @@ class TBackupPage : public TPage {
     // Copies the checked tables of the schema to the same-named database on the workstation's
     // server; the others are skipped with a note and lose their marks.
     void CopyToLocalServerClick();
+    // "Gjenopprett frå mappe …": a dump folder chosen from the backup folder on, its tables shown
+    // with their row counts and the dump's time to be ticked, the question that names the
+    // database and the tables, then the restore (all tables swapped in at once).
+    void RestoreFromFolderButtonClick();
+    // "Kontroller sikkerheitskopi …": a dump folder checked against its manifest and restored
+    // into a scratch database on the workstation's server; a line per table at the end.
+    void VerifyBackupButtonClick();
 
     QFrame* Panel13 = nullptr;
     QLabel* Label14 = nullptr;
@@ -53,6 +60,10 @@ class TBackupPage : public TPage {
     QLabel* Label17 = nullptr;
     QPushButton* CopyToLocalServer = nullptr;
     QLabel* Label22 = nullptr;
+    QPushButton* RestoreFromFolderButton = nullptr;
+    QLabel* Label23 = nullptr;
+    QPushButton* VerifyBackupButton = nullptr;
+    QLabel* Label24 = nullptr;
 
     // How the workstation's server is reached: root on localhost through the client's default
     // socket.

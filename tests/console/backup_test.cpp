@@ -162,5 +162,20 @@ TEST(RemoveBackups, DropsEveryDatedCopyAndNothingElse) {
               "Ingen kopierte tabellar å fjerne.");
 }
 
+// --keep-days: only copies dated before today minus N days go; a copy of a copy is dated by its
+// last date, and names whose date cannot be read stay.
+TEST(DatedCopiesOlderThan, GoesByTheDateInTheName) {
+    const std::vector<std::string> names{"orders",
+                                         "orders_backup_dv6_20261203",
+                                         "orders_backup_dv6_20261202",
+                                         "orders_backup_dv6_20250101_backup_dv6_20261213",
+                                         "items_backup_dv6_20240230",
+                                         "items_backup_dv6_2024",
+                                         "items_backup_dv6_20241231"};
+    EXPECT_EQ(DatedCopiesOlderThan(names, "20261213", 10),
+              (std::vector<std::string>{"orders_backup_dv6_20261202", "items_backup_dv6_20241231"}));
+    EXPECT_EQ(DatedCopiesOlderThan(names, "20261213", 0).size(), 3u);
+}
+
 }  // namespace
 }  // namespace dravn

@@ -255,11 +255,14 @@ TEST_F(RandomTables, EveryRouteGivesBackEveryValue) {
         // A dump loaded back with the stock client.
         ScratchDatabase loaded(test::WorkstationRoot(), "dvl");
         for (const RandomTable& t : tables) {
-            DumpOperation dump(source.options(), {t.name}, folder.string());
+            // A folder of its own for each run: a folder that holds a dump's manifest is refused.
+            const fs::path into = folder / ("dump-" + std::to_string(seed) + "-" + t.name);
+            fs::create_directories(into);
+            DumpOperation dump(source.options(), {t.name}, into.string());
             std::string error = failure(run(dump));
             if (error.empty())
                 error = test::LoadWithClient(loaded.options(), loaded.name(),
-                                             (folder / (t.name + ".sql")).string());
+                                             (into / (t.name + ".sql")).string());
             check(loaded.admin(), t, "dump", error);
         }
 

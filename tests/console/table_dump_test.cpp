@@ -89,7 +89,9 @@ TEST_F(TableDump, TheStockClientLoadsTheValuesBackExactly) {
     auto op = PlanDumpToFolder(source.options(), {"exact", "docs", "v"}, folder.string());
     const OperationResult result = run(*op);
     ASSERT_TRUE(result.done()) << OutcomeText(result);
-    EXPECT_EQ(files(), (std::vector<std::string>{"dumps/docs.sql", "dumps/exact.sql", "dumps/v.sql"}));
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"dumps/SHA256SUMS", "dumps/docs.sql", "dumps/dravn-manifest.txt",
+                                        "dumps/exact.sql", "dumps/v.sql"}));
     EXPECT_EQ(result.summary, "Ferdige tabellar: exact, docs, v (i mappa " + folder.string() + "/)");
 
     const std::string exact = ReadFile(folder / "exact.sql");
@@ -180,7 +182,8 @@ TEST_F(TableDump, TableNamesNeverMakeAPathOutsideTheFolder) {
         source.admin().execute("CREATE TABLE " + QuoteIdentifier(name) + " (id INT)");
     auto op = PlanDumpToFolder(source.options(), {"../evil", "a/b"}, folder.string());
     ASSERT_TRUE(run(*op).done());
-    EXPECT_EQ(files(), (std::vector<std::string>{"dumps/..@002fevil.sql", "dumps/a@002fb.sql"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"dumps/..@002fevil.sql", "dumps/SHA256SUMS",
+                                                 "dumps/a@002fb.sql", "dumps/dravn-manifest.txt"}));
 }
 
 // Names that need quoting, a line break among them, stay names in the file: the stock client

@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,8 @@ TEST_F(BackupPageTest, DumpsIntoTheChosenFolderAndACancelledChoiceWritesNothing)
     Names files;
     for (const fs::directory_entry& entry : fs::directory_iterator(chosen))
         files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files, Names{"accounts.sql"});
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Names{"SHA256SUMS", "accounts.sql", "dravn-manifest.txt"}));
     std::ostringstream text;
     text << std::ifstream(chosen + "accounts.sql").rdbuf();
     EXPECT_NE(text.str().find("CREATE TABLE `accounts`"), std::string::npos);

@@ -1,0 +1,226 @@
+#include "console/dump_loader.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console/dump_file_reader.h"
+#include "console/operation.h"
+#include "console/row_copy.h"
+#include "console/row_digest.h"
+#include "console/table_dump.h"
+#include "console/table_rows.h"
+#include "mysql/row_pipe.h"
+#include "mysql/sql_text.h"
+
+namespace dravn {
+
+namespace {
+
+// Rows go to the server in statements of about this size.
+constexpr std::size_t kStatementBytes = 1u << 20;
+// Room left in a packet for the protocol's own bytes.
+constexpr std::size_t kPacketSlack = 1024;
+
+}  // namespace
+
+// Connections that run INSERT statements from a queue, one thread each.
+struct DumpLoader::Senders {
+    std::vector<std::unique_ptr<SqlConnection>> connections;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    int busy = 0;
+    bool closing = false;
+    std::exception_ptr error;
+
+    void work(SqlConnection& db) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return closing || !queue.empty(); });
+            if (queue.empty())
+                return;
+            std::string statement = std::move(queue.front());
+            queue.pop_front();
+            if (error)
+                continue;
+            ++busy;
+            lock.unlock();
+            try {
+                db.execute(statement);
+            } catch (...) {
+                lock.lock();
+                if (!error)
+                    error = std::current_exception();
+                lock.unlock();
+            }
+            lock.lock();
+            --busy;
+            changed.notify_all();
+        }
+    }
+    void start() {
+        for (auto& c : connections)
+            threads.emplace_back([this, db = c.get()] { work(*db); });
+    }
+    void raiseError() {
+        if (error) {
+            std::exception_ptr e = error;
+            error = nullptr;
+            std::rethrow_exception(e);
+        }
+    }
+    // Hands the statement to the next free connection; waits while the queue is full.
+    void submit(std::string statement) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return error || queue.size() < connections.size(); });
+        raiseError();
+        queue.push_back(std::move(statement));
+        changed.notify_all();
+    }
+    // Waits until every statement has run; raises the first error.
+    void drain() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.empty() && busy == 0; });
+        raiseError();
+    }
+    ~Senders() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+            queue.clear();
+        }
+        changed.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    }
+};
+
+DumpLoader::DumpLoader(const ConnectOptions& target, int connections, std::size_t packetLimit)
+    : target_(target), packetLimit_(packetLimit), senders_(std::make_unique<Senders>()) {
+    for (int i = 0; i < connections; ++i)
+        senders_->connections.push_back(OpenOperationConnection(target, true));
+    senders_->start();
+}
+
+DumpLoader::~DumpLoader() = default;
+
+LoadedFile DumpLoader::load(const std::string& path, const std::string& table, const std::string& into,
+                            const std::function<void(std::uint64_t)>& progress,
+                            const std::function<void()>& checkStop) {
+    Senders& s = *senders_;
+    SqlConnection& first = *s.connections.front();
+    // Statements that are not rows run on every connection (settings) or on the first, once the
+    // rows before them are in.
+    auto onAll = [&](const std::string& sql) {
+        s.drain();
+        for (auto& c : s.connections)
+            c->execute(sql);
+    };
+    const std::size_t packet =
+        packetLimit_ ? packetLimit_ : static_cast<std::size_t>(first.maxAllowedPacket());
+    const std::size_t limit = packet > kPacketSlack * 2 ? packet - kPacketSlack : packet;
+    const std::size_t target = std::min(kStatementBytes, limit);
+
+    DumpScriptReader reader(path);
+    LoadedFile loaded;
+    bool created = false;
+    std::string prefix;
+    std::string statement;
+    DumpStatement st;
+    std::uint64_t sent = 0;
+    while (reader.next(st)) {
+        checkStop();
+        switch (st.kind) {
+            case DumpStatement::Kind::Names:
+                s.drain();
+                for (auto& c : s.connections)
+                    c->setCharacterSet(st.name);
+                break;
+            case DumpStatement::Kind::Set:
+                onAll("SET SESSION " + st.name + "=" + st.value);
+                break;
+            case DumpStatement::Kind::CreateView:
+                loaded.isView = true;
+                break;
+            case DumpStatement::Kind::CreateTable:
+                if (reader.table() != table)
+                    throw DumpFileError("Fila " + path + " held tabellen " + reader.table() + ", ikkje " +
+                                        table);
+                s.drain();
+                first.execute("CREATE TABLE " + QuoteIdentifier(into) + st.text);
+                created = true;
+                break;
+            case DumpStatement::Kind::DisableKeys:
+            case DumpStatement::Kind::EnableKeys:
+                s.drain();
+                first.execute(
+                    "ALTER TABLE " + QuoteIdentifier(into) +
+                    (st.kind == DumpStatement::Kind::DisableKeys ? " DISABLE KEYS" : " ENABLE KEYS"));
+                break;
+            case DumpStatement::Kind::Insert: {
+                if (!created)
+                    throw DumpFileError("Fila " + path + ": rader utan CREATE TABLE");
+                prefix = "INSERT INTO " + QuoteIdentifier(into) + " " + st.text + " VALUES ";
+                statement.clear();
+                for (const std::string_view row : st.rows) {
+                    ++sent;
+                    if (prefix.size() + row.size() > limit)
+                        throw DumpFileError("rad " + std::to_string(sent) + " i fila er " +
+                                            std::to_string(prefix.size() + row.size()) +
+                                            " byte, meir enn max_allowed_packet på tenaren (" +
+                                            std::to_string(packet) + " byte)");
+                    if (!statement.empty() && statement.size() + 1 + row.size() > target) {
+                        s.submit(std::move(statement));
+                        statement.clear();
+                    }
+                    if (statement.empty()) {
+                        statement.reserve(target + 1024);
+                        statement = prefix;
+                    } else {
+                        statement += ',';
+                    }
+                    statement.append(row);
+                }
+                if (!statement.empty())
+                    s.submit(std::move(statement));
+                if (progress)
+                    progress(sent);
+                break;
+            }
+        }
+    }
+    s.drain();
+    loaded.closingRows = reader.closingRows();
+    loaded.sha256 = reader.sha256();
+    if (reader.rows() != reader.closingRows())
+        throw DumpFileError("Fila " + path + " har " + std::to_string(reader.rows()) +
+                            " rader, men den siste linja seier " + std::to_string(reader.closingRows()));
+    if (loaded.isView)
+        return loaded;
+    if (!created)
+        throw DumpFileError("Fila " + path + " har ingen CREATE TABLE");
+    const TableDigest digest = ReadTableDigest(first, into);
+    loaded.rows = digest.rows;
+    loaded.digest = digest.digest;
+    return loaded;
+}
+
+TableDigest ReadTableDigest(SqlConnection& db, const std::string& table) {
+    db.setCharacterSet("utf8mb4");
+    db.execute("SET SESSION time_zone='+00:00'");
+    db.execute("SET SESSION sql_mode='" + std::string(kDumpSqlMode) + "'");
+    TableRowReader reader(db, table);
+    RowDigest digest;
+    RowPipe pipe(db, reader.selectSql(), kRowBatchBytes);
+    RowBatch batch;
+    while (pipe.next(batch))
+        digest.add(batch.rows);
+    return {digest.rows(), digest.hex()};
+}
+
+}  // namespace dravn
