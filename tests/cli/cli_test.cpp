@@ -280,6 +280,8 @@ TEST_F(CliTest, PasswordSourcesAndAWrongPassword) {
 // The password typed on a terminal is not echoed; a question on a terminal takes the answer typed;
 // progress is drawn on the terminal.
 TEST_F(CliTest, OnATerminal) {
+    if (auto missing = test::PseudoTerminalMissing())
+        GTEST_SKIP() << *missing;
     test::ScratchDatabase scratch(test::CompanyRoot(), "dvt_cli_tty");
     cli.env["DRAVN_PASSWORD"] = std::nullopt;
     const std::string question = "Vil du virkelig slette heile databasa " + scratch.name() + "? [j/N] ";
@@ -363,6 +365,7 @@ TEST_F(CliTest, SignalStopsTheUpgradeBetweenTables) {
     // The upgrade waits at its first table while the test holds it locked.
     scratch.admin().execute("LOCK TABLES users WRITE");
     pid_t pid = cli.start(OnCompanyServer({"--database", scratch.name(), "upgrade"}));
+    ASSERT_GT(pid, 0);
     bool waiting = false;
     for (int i = 0; i < 300 && !waiting; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

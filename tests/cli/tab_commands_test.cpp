@@ -41,6 +41,8 @@ class TabCommands : public ::testing::Test {
 };
 
 TEST_F(TabCommands, UsersAreListedAddedDeactivatedAndActivated) {
+    if (auto missing = test::PseudoTerminalMissing())
+        GTEST_SKIP() << *missing;
     db().execute(SchemaScript().tableStatement("users"));
     const std::string password = "Hem'meleg\\ \"pw\" 7";
     const std::string name = test::UniqueName("o'b");
