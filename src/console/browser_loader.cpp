@@ -84,7 +84,7 @@ void BrowserLoader::run() {
 
 LoadResult BrowserLoader::perform(const LoadTask& task) {
     LoadResult result = performOnce(task);
-    if (result.error && result.error->number() >= 2000 && result.error->number() < 3000) {
+    if (result.error && IsConnectionLost(*result.error)) {
         // The connection was lost (the server dropped it after a long pause, say): the reading is
         // tried once more on a new one.
         result = performOnce(task);
@@ -141,8 +141,8 @@ LoadResult BrowserLoader::performOnce(const LoadTask& task) {
         result.reachedEnd = result.rows.size() < task.rows;
     } catch (const SqlError& e) {
         result.error = e;
-        if (e.number() >= 2000 && e.number() < 3000)
-            connection_.close();  // a client error (a lost connection): open afresh next time
+        if (IsConnectionLost(e))
+            connection_.close();  // open afresh next time
     } catch (const std::exception& e) {
         result.error = SqlError(0, "HY000", e.what());
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/operation.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
@@ -91,14 +92,12 @@ struct LocalTarget {
 //  4. when the database or some of the tables are missing, names them (MissingOnLocalText) and
 //     asks whether to create them from the schema and go on (createMissing: yes without asking);
 //     no: nothing.
-// declined (when given) is set when nothing is given because the person cancelled the password or
-// said no, rather than because of a refusal or an error.
-std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
-                                              const SchemaScript& script, const std::string& database,
-                                              const std::vector<std::string>& tables,
-                                              const LocalServerSettings& settings, bool createMissing,
-                                              bool* declined = nullptr,
-                                              LocalTargetUse use = LocalTargetUse::Copy);
+// Nothing is declined when the person cancelled the password or said no, refused after a refusal
+// or an error.
+Plan<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote, const SchemaScript& script,
+                                     const std::string& database, const std::vector<std::string>& tables,
+                                     const LocalServerSettings& settings, bool createMissing,
+                                     LocalTargetUse use = LocalTargetUse::Copy);
 
 // Opens the operation's connection to the local server and creates what the target lacks:
 // CREATE DATABASE, the schema script and the seed row of `groups` for a missing database, else the

@@ -20,11 +20,6 @@ constexpr int kBlobType = 252;  // MYSQL_TYPE_BLOB
     throw SqlError(0, "HY000", text);
 }
 
-// A client error (2000-2999) such as a connection the server has dropped.
-bool IsLostConnection(const SqlError& e) {
-    return e.number() >= 2000 && e.number() < 3000;
-}
-
 std::uint64_t SizeOf(const std::string& text) {
     try {
         return std::stoull(text);
@@ -96,7 +91,7 @@ void TableBrowser::open(const BrowserQuery& query) {
         load(query);
     } catch (const SqlError& e) {
         // A connection the server dropped (after a long pause, say) is opened afresh once.
-        if (!IsLostConnection(e))
+        if (!IsConnectionLost(e))
             throw;
         connection_.close();
         load(query);
@@ -445,7 +440,7 @@ SqlCursor TableBrowser::read(const std::string& sql) {
     try {
         return connection_.query(sql);
     } catch (const SqlError& e) {
-        if (IsLostConnection(e))
+        if (IsConnectionLost(e))
             connection_.close();  // the next action connects afresh
         throw;
     }
@@ -470,7 +465,7 @@ std::uint64_t TableBrowser::execute(const std::string& sql, const std::vector<st
         return connection_.execute(sql);
     } catch (const SqlError& e) {
         // Not sent again (it may have been done); the next action connects afresh.
-        if (IsLostConnection(e))
+        if (IsConnectionLost(e))
             connection_.close();
         throw;
     }

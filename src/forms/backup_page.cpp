@@ -177,8 +177,10 @@ bool TBackupPage::AnyChecked() {
     return false;
 }
 
-void TBackupPage::Run(std::unique_ptr<Operation> operation, bool refresh) {
-    StartOperation(std::move(operation), *view_, [this, refresh](const OperationResult& result) {
+void TBackupPage::Run(Plan<Operation> plan, bool refresh) {
+    if (!plan)
+        return;
+    StartOperation(plan.take(), *view_, [this, refresh](Operation&, const OperationResult& result) {
         if (refresh)
             host_.RefreshTableState();
         if (result.failed())
@@ -209,17 +211,16 @@ void TBackupPage::RemoveBackupButtonClick() {
 void TBackupPage::CopyTablesToDiskButtonClick() {
     if (!Idle() || !AnyChecked())
         return;
-    std::unique_ptr<DumpOperation> dump =
+    Plan<DumpOperation> dump =
         PlanDump(Forms().ui(), host_.OperationConnectOptions(), CheckedTexts(BackupTables),
                  Forms().foundation.folders().GetFolder("backup"));
-    if (dump)
-        Run(std::move(dump), false);
+    Run(std::move(dump), false);
 }
 
 void TBackupPage::CopyToLocalServerClick() {
     if (!Idle() || !AnyChecked())
         return;
-    std::unique_ptr<LocalCopyOperation> copy =
+    Plan<LocalCopyOperation> copy =
         PlanLocalCopy(Forms().ui(), Forms().session.DatabaseConnection, host_.OperationConnectOptions(),
                       host_.Script(), CheckedTexts(BackupTables), LocalServer, false);
     if (!copy)

@@ -496,7 +496,7 @@ ServerAddress ParseServerAddress(std::string_view server) {
 }
 
 void RaiseNotConnected() {
-    throw SqlError(2006, "HY000", "Ikkje tilkopla databasetenaren");
+    throw SqlError(sqlerr::ServerGone, "HY000", "Ikkje tilkopla databasetenaren");
 }
 
 SqlConnection::SqlConnection() = default;
@@ -575,7 +575,7 @@ void SqlConnection::open(const ConnectOptions& o) {
     if (!mysql_real_connect(m, a.host.c_str(), o.user.c_str(), o.password.c_str(),
                             o.database.empty() ? nullptr : o.database.c_str(), a.port, socket,
                             o.foundRows ? CLIENT_FOUND_ROWS : 0)) {
-        RaiseFrom(m);
+        RaiseConnectFailure(m);
     }
     if (tls && !mysql_get_ssl_cipher(m)) {
         // Never go on unencrypted when encryption was asked for.
@@ -604,10 +604,7 @@ bool IsConnectionLost(const SqlError& error) {
     switch (error.number()) {
         case sqlerr::ServerGone:
         case sqlerr::ServerLost:
-        case 2055:  // CR_SERVER_LOST_EXTENDED
-        // CR_SSL_CONNECTION_ERROR: on an encrypted connection the server's end of it shows as a
-        // TLS read error ("unexpected eof while reading"), not as a lost server.
-        case 2026:
+        case sqlerr::ServerLostExtended:
             return true;
         default:
             return false;
