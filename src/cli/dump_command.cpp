@@ -28,7 +28,7 @@ class DumpCommand : public Command {
     int run(CommandContext& context) override {
         struct stat info {};
         if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            throw CommandExit{kExitUsage, "Mappa " + folder_ + " finst ikkje."};
+            throw CommandExit{kExitFailed, "Mappa " + folder_ + " finst ikkje."};
         auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_);
         const int code = context.runOperation(*dump);
         if (code == kExitDone) {
