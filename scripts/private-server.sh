@@ -20,7 +20,8 @@ running_pid() {
     [ -f "$pidfile" ] || return 1
     local pid
     pid=$(cat "$pidfile" 2>/dev/null) || return 1
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && echo "$pid"
+    # Only a plain positive pid: "-1" or "0" would name every process or the group.
+    [[ $pid =~ ^[1-9][0-9]*$ ]] && kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
 
 start() {

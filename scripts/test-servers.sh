@@ -122,6 +122,8 @@ stop)
         pidf="$dir/$name/run/mysqld.pid"
         if [ -f "$pidf" ]; then
             pid=$(cat "$pidf")
+            # Only a plain positive pid: "-1" or "0" would signal every process or the group.
+            [[ $pid =~ ^[1-9][0-9]*$ ]] || continue
             kill "$pid" 2>/dev/null || true
             for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
             kill -9 "$pid" 2>/dev/null || true

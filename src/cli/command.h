@@ -18,8 +18,10 @@ class CommandContext;
 // The exit codes of dravn6sqladm.
 enum ExitCode : int {
     kExitDone = 0,
-    kExitFailed = 1,     // the server's or the program's message is on standard error
-    kExitUsage = 2,      // wrong usage, or a question nobody could answer
+    kExitFailed = 1,     // failed, or something missing on the server or disk; the message is on
+                         // standard error
+    kExitUsage = 2,      // wrong usage (arguments, a name that cannot be one), or a question
+                         // nobody could answer
     kExitCancelled = 3,  // stopped (Ctrl-C, SIGTERM) or declined
 };
 

@@ -165,7 +165,7 @@ int CommandContext::runOperation(Operation& operation) {
         done += (done.empty() ? "" : " ") + note;
     done = MessageLine(done, secrets());
     if (result.failed()) {
-        say("dravn6sqladm: " + MessageLine(result.error->what(), secrets()));
+        say(MessageLine(result.error->what(), secrets()));
         if (!done.empty())
             say(done);
         return kExitFailed;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/server_options.h"
 #include "cli/terminal_interaction.h"
 #include "console/operation.h"
@@ -61,6 +62,14 @@ class CommandContext {
     // next batch (a second Ctrl-C ends the program at once). Says on standard error how it ended
     // and what was done. Returns kExitDone, kExitFailed or kExitCancelled.
     int runOperation(Operation& operation);
+    // Runs what the plan gives as runOperation does; a plan that gave nothing ends with
+    // kExitCancelled when the person declined, else kExitFailed (the refusal was shown).
+    template <class Op>
+    int runPlan(Plan<Op>& plan) {
+        if (plan)
+            return runOperation(*plan);
+        return plan.declined() ? kExitCancelled : kExitFailed;
+    }
 
   private:
     const GlobalOptions& options_;

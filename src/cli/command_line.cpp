@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/command_context.h"
+#include "cli/usage_messages.h"
 #include "foundation/foundation.h"
 #include "foundation/version.h"
 #include "session/session.h"
@@ -24,9 +26,18 @@ std::string VersionText() {
            " (Solvenkaret " + version::Release + ", " + ClientLibraryVersion() + ")";
 }
 
+// True when standard output is a pipe or socket whose reader has gone (`select ... | head -3`):
+// the write end then reports an error condition.
+bool OutputReaderGone() {
+    struct pollfd p {
+        STDOUT_FILENO, 0, 0
+    };
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 void SayError(const std::string& text) {
     if (!text.empty())
-        std::cerr << kProgram << ": " << text << "\n";
+        std::cerr << kMessagePrefix << text << "\n";
 }
 
 // The foundation as the command line uses it: the settings file is found and read as the console
@@ -78,8 +89,9 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
             if (command.needs() != CommandNeeds::Nothing)
                 context.connection();
             code = command.run(context);
-            // Output that did not reach its file (a full disk) is no success.
-            if (!std::cout.flush() && code == kExitDone)
+            // Output that did not reach its file (a full disk) is no success; output that nobody
+            // reads any more is no failure.
+            if (!std::cout.flush() && code == kExitDone && !OutputReaderGone())
                 throw CommandExit{kExitFailed,
                                   std::string("Kan ikkje skrive utdata: ") + std::strerror(errno)};
         } catch (...) {
@@ -97,8 +109,14 @@ int RunCommand(Command& command, const GlobalOptions& options, int argc, const c
         code = kExitFailed;
     } catch (const std::exception& e) {
         ui.endProgress();
-        SayError(MessageLine(e.what(), secrets));
-        code = kExitFailed;
+        // A write that failed because the reader has gone ends the command quietly, as Unix tools
+        // do when the rest of a pipe has read what it wanted.
+        if (OutputReaderGone()) {
+            code = kExitDone;
+        } else {
+            SayError(MessageLine(e.what(), secrets));
+            code = kExitFailed;
+        }
     }
     std::cout.flush();
     session.DatabaseConnection.close();
@@ -139,7 +157,7 @@ int RunCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);  // --help, --version: exit code 0
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        SayError(NorwegianUsageMessage(e.what()));
         return kExitUsage;
     }
     for (size_t i = 0; i < commands.size(); ++i)

@@ -30,15 +30,13 @@ class CopyLocalCommand : public Command {
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
         const LocalServerSettings local = LocalServerSettingsOf(context.localServerOptions());
-        bool declined = false;
         auto copy = PlanLocalCopy(context.ui(), context.connection(), context.serverOptions(),
-                                  context.script(), choice_.tables(context), local, create_, &declined);
-        if (!copy) {
+                                  context.script(), choice_.tables(context), local, create_);
+        if (!copy)
             context.say("Ingenting vart kopiert.");
-            return declined ? kExitCancelled : kExitFailed;
-        }
-        copy->setNoLock(noLock_);
-        return context.runOperation(*copy);
+        else
+            copy->setNoLock(noLock_);
+        return context.runPlan(copy);
     }
 
   private:

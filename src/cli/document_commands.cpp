@@ -12,12 +12,6 @@ namespace dravn {
 
 namespace {
 
-int RunPlan(CommandContext& context, DocumentStoragePlan& plan) {
-    if (plan.operation)
-        return context.runOperation(*plan.operation);
-    return plan.declined ? kExitCancelled : kExitFailed;
-}
-
 class MoveDocumentsCommand : public Command {
   public:
     std::string name() const override { return "move-documents"; }
@@ -27,9 +21,8 @@ class MoveDocumentsCommand : public Command {
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
         SqlConnection& db = context.connection();
-        DocumentStoragePlan plan =
-            PlanDocumentMove(db, context.ui(), db.tableNames(), context.serverOptions());
-        return RunPlan(context, plan);
+        Plan<Operation> plan = PlanDocumentMove(db, context.ui(), db.tableNames(), context.serverOptions());
+        return context.runPlan(plan);
     }
 };
 
@@ -41,8 +34,8 @@ class SplitDocumentsCommand : public Command {
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
-        DocumentStoragePlan plan = PlanDocumentSplit(context.ui(), context.serverOptions());
-        return RunPlan(context, plan);
+        Plan<Operation> plan = PlanDocumentSplit(context.ui(), context.serverOptions());
+        return context.runPlan(plan);
     }
 };
 

@@ -41,7 +41,7 @@ class DumpCommand : public Command {
     int run(CommandContext& context) override {
         struct stat info {};
         if (::stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            throw CommandExit{kExitUsage, "Mappa " + folder_ + " finst ikkje."};
+            throw CommandExit{kExitFailed, "Mappa " + folder_ + " finst ikkje."};
         if (settings_.keep > 0 && !settings_.dated)
             throw CommandExit{kExitUsage, "--keep gjeld berre saman med --dated."};
         auto dump = PlanDumpToFolder(context.serverOptions(), choice_.tables(context), folder_, settings_);

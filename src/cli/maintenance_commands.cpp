@@ -53,7 +53,7 @@ class TableMaintenanceCommand : public Command {
              RefreshTableState(context.connection(), DravnTableNames(context.script())).ServerTables)
             serverTables.push_back(table.name);
         const bool noBlobOpt = !includeBlobTables_;
-        std::unique_ptr<MaintenanceOperation> maintenance =
+        Plan<MaintenanceOperation> maintenance =
             optimize_ ? PlanOptimizeTables(context.serverOptions(), serverTables, noBlobOpt)
                       : PlanCheckTables(context.serverOptions(), serverTables, noBlobOpt);
         return RunAndReport(context, *maintenance);
@@ -78,8 +78,7 @@ class RepairCommand : public Command {
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
         const std::string typed = option_.empty() ? table_ : table_ + " " + option_;
-        std::unique_ptr<MaintenanceOperation> repair =
-            PlanRepairTable(context.ui(), context.serverOptions(), typed);
+        Plan<MaintenanceOperation> repair = PlanRepairTable(context.ui(), context.serverOptions(), typed);
         if (!repair)
             return kExitUsage;
         return RunAndReport(context, *repair);

@@ -32,15 +32,14 @@ class ReplicateCommand : public Command {
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
         const LocalServerSettings local = LocalServerSettingsOf(context.localServerOptions());
-        bool declined = false;
         auto replication = PlanReplication(context.ui(), context.connection(), context.serverOptions(),
-                                           context.script(), documents_, local, create_, &declined);
+                                           context.script(), documents_, local, create_);
         if (!replication) {
             context.say("Ingenting vart replikert.");
-            return declined ? kExitCancelled : kExitFailed;
+            return context.runPlan(replication);
         }
         const int code = context.runOperation(*replication);
-        for (const TableReplication& r : *replication->report())
+        for (const TableReplication& r : replication->report())
             context.printRow({r.table, std::to_string(r.inserted), std::to_string(r.overwritten),
                               std::to_string(r.kept), std::to_string(r.localOnly)});
         return code;

@@ -36,7 +36,7 @@ class RestoreCommand : public Command {
         try {
             folder = ReadDumpFolder(folder_);
         } catch (const std::runtime_error& e) {
-            throw CommandExit{kExitUsage, e.what()};
+            throw CommandExit{kExitFailed, e.what()};
         }
         std::string database = toDatabase_;
         if (database.empty())
@@ -47,17 +47,16 @@ class RestoreCommand : public Command {
             throw CommandExit{kExitUsage, "Kva for database? Gi --to-database eller --database."};
         ConnectOptions target = local_ ? context.localServerOptions() : context.serverOptions();
         target.database = database;
-        std::unique_ptr<RestoreOperation> restore;
+        Plan<RestoreOperation> restore;
         try {
             restore = PlanRestore(context.ui(), target, folder, all_ ? std::vector<std::string>{} : names_);
         } catch (const std::runtime_error& e) {
-            throw CommandExit{kExitUsage, e.what()};
+            // A table the folder lacks: something missing on disk.
+            throw CommandExit{kExitFailed, e.what()};
         }
-        if (!restore) {
+        if (!restore)
             context.say("Ingenting vart lagt inn att.");
-            return kExitCancelled;
-        }
-        return context.runOperation(*restore);
+        return context.runPlan(restore);
     }
 
   private:

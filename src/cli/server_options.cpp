@@ -66,7 +66,7 @@ std::string ReadPassword(const PasswordSource& source, const Host& host, Termina
         std::ifstream file(source.file, std::ios::binary);
         std::string line;
         if (!file || (!std::getline(file, line) && !file.eof()))
-            throw CommandExit{kExitUsage,
+            throw CommandExit{kExitFailed,
                               "Kan ikkje lese passordfila " + source.file + " (" + source.fileOption + ")."};
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

@@ -27,8 +27,8 @@ std::vector<std::string> TableChoice::tables(CommandContext& context) const {
         auto found = std::find_if(present.begin(), present.end(),
                                   [&](const std::string& table) { return rule.same(table, name); });
         if (found == present.end())
-            throw CommandExit{kExitUsage, "Tabellen " + name + " finst ikkje i databasa " +
-                                              context.options().database + "."};
+            throw CommandExit{kExitFailed, "Tabellen " + name + " finst ikkje i databasa " +
+                                               context.options().database + "."};
         chosen.push_back(*found);
     }
     return chosen;

@@ -98,7 +98,7 @@ std::optional<std::string> TerminalInteraction::readLine(const std::string& prom
 
 void TerminalInteraction::showMessage(const std::string& text, const std::string&) {
     endProgress();
-    err_ << text << "\n" << std::flush;
+    err_ << kMessagePrefix << text << "\n" << std::flush;
 }
 
 bool TerminalInteraction::askYesNo(const std::string& question, bool defaultYes) {

@@ -15,6 +15,10 @@
 
 namespace dravn {
 
+// What every message of the program on standard error starts with (once, also for a message of
+// several lines); questions and progress lines go without it.
+inline constexpr const char* kMessagePrefix = "dravn6sqladm: ";
+
 class TerminalInteraction : public UserInteraction {
   public:
     // in/err: standard input and standard error. inputIsTerminal: questions may be asked;

@@ -23,7 +23,7 @@ class UpgradeCommand : public Command {
     }
     CommandNeeds needs() const override { return CommandNeeds::Database; }
     int run(CommandContext& context) override {
-        std::unique_ptr<TableUpgrade> upgrade =
+        Plan<TableUpgrade> upgrade =
             PlanTableUpgrade(context.connection(), context.script(), context.ui(), context.serverOptions());
         if (!upgrade)
             return kExitUsage;

@@ -28,11 +28,12 @@ class VerifyCommand : public Command {
     int run(CommandContext& context) override {
         const bool onCompanyServer = context.options().server != "localhost";
         ConnectOptions scratch = onCompanyServer ? context.serverOptions() : context.localServerOptions();
-        std::unique_ptr<VerifyOperation> verify;
+        Plan<VerifyOperation> verify;
         try {
             verify = PlanVerify(scratch, folder_);
         } catch (const std::runtime_error& e) {
-            throw CommandExit{kExitUsage, e.what()};
+            // A folder or a manifest that is not there: something missing on disk.
+            throw CommandExit{kExitFailed, e.what()};
         }
         const int code = context.runOperation(*verify);
         for (const VerifiedTable& t : verify->results())

@@ -137,9 +137,9 @@ std::string CopiedColumns(SqlConnection& db, const TableEntry* table) {
 
 }  // namespace
 
-std::unique_ptr<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const ConnectOptions& options,
-                                                    const std::vector<std::string>& tables,
-                                                    const std::string& compactDate) {
+Plan<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const ConnectOptions& options,
+                                         const std::vector<std::string>& tables,
+                                         const std::string& compactDate) {
     const std::vector<TableEntry> existing = ListTables(db);
     auto find = [&existing](const std::string& name) -> const TableEntry* {
         for (const TableEntry& entry : existing) {
@@ -207,8 +207,8 @@ std::string RemoveBackupsOperation::summary() const {
     return Finished("Fjerna tabellar: ", removed_, "Ingen kopierte tabellar å fjerne.");
 }
 
-std::unique_ptr<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& options,
-                                                          const std::vector<std::string>& backupTables) {
+Plan<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& options,
+                                               const std::vector<std::string>& backupTables) {
     std::vector<std::string> copies;
     for (const std::string& name : backupTables) {
         if (IsDatedCopy(name))

@@ -62,9 +62,9 @@ class DatedCopyOperation : public Operation {
 // Plans dated copies of the tables (the checked items, in list order) for the day compactDate.
 // Reads the tables and views of db's current database to know the views and the copies that
 // exist already. The run uses its own connection made from options (the database selected).
-std::unique_ptr<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const ConnectOptions& options,
-                                                    const std::vector<std::string>& tables,
-                                                    const std::string& compactDate);
+Plan<DatedCopyOperation> PlanDatedCopies(SqlConnection& db, const ConnectOptions& options,
+                                         const std::vector<std::string>& tables,
+                                         const std::string& compactDate);
 
 class RemoveBackupsOperation : public Operation {
   public:
@@ -89,7 +89,7 @@ std::vector<std::string> DatedCopiesOlderThan(const std::vector<std::string>& na
 
 // Plans the removal of every dated copy among backupTables (all tables and views of the
 // database), checked or not; no question is asked.
-std::unique_ptr<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& options,
-                                                          const std::vector<std::string>& backupTables);
+Plan<RemoveBackupsOperation> PlanRemoveBackups(const ConnectOptions& options,
+                                               const std::vector<std::string>& backupTables);
 
 }  // namespace dravn

@@ -220,42 +220,33 @@ class DocumentSplitOperation : public Operation {
 
 }  // namespace
 
-DocumentStoragePlan PlanDocumentMove(SqlConnection& db, UserInteraction& ui,
-                                     const std::vector<std::string>& serverTables, ConnectOptions options,
-                                     std::size_t batchRows) {
-    DocumentStoragePlan plan;
+Plan<Operation> PlanDocumentMove(SqlConnection& db, UserInteraction& ui,
+                                 const std::vector<std::string>& serverTables, ConnectOptions options,
+                                 std::size_t batchRows) {
     if (!HasDocumentData(db)) {
         ui.showMessage(kNoDocumentDataMessage);
-        return plan;
+        return nullptr;
     }
-    plan.refreshTableState = true;
     bool drop = false;
     if (ListContains(serverTables, "document_blob")) {
         const std::uint64_t rows =
             std::stoull(db.queryValue("SELECT COUNT(*) FROM document_blob").value_or("0"));
         if (rows > 0) {
             ui.showMessage(DocumentBlobNotEmptyMessage(rows));
-            return plan;
+            return nullptr;
         }
         drop = true;
     }
-    if (!ui.askYesNo(kMoveDocumentsQuestion, false)) {
-        plan.declined = true;
-        return plan;
-    }
+    if (!ui.askYesNo(kMoveDocumentsQuestion, false))
+        return Plan<Operation>::Declined();
     options.database = db.currentDatabase();
-    plan.operation = std::make_unique<DocumentMoveOperation>(std::move(options), drop, batchRows);
-    return plan;
+    return std::make_unique<DocumentMoveOperation>(std::move(options), drop, batchRows);
 }
 
-DocumentStoragePlan PlanDocumentSplit(UserInteraction& ui, const ConnectOptions& options) {
-    DocumentStoragePlan plan;
-    plan.refreshTableState = true;
-    if (ui.askYesNo(kSplitDocumentsQuestion, false))
-        plan.operation = std::make_unique<DocumentSplitOperation>(options);
-    else
-        plan.declined = true;
-    return plan;
+Plan<Operation> PlanDocumentSplit(UserInteraction& ui, const ConnectOptions& options) {
+    if (!ui.askYesNo(kSplitDocumentsQuestion, false))
+        return Plan<Operation>::Declined();
+    return std::make_unique<DocumentSplitOperation>(options);
 }
 
 }  // namespace dravn

@@ -59,22 +59,13 @@ inline constexpr std::size_t kDocumentMoveBatchRows = 100;
 
 // ---- Plans ----------------------------------------------------------------------------------
 
-// What a plan yields: the operation to run (none when a check or the answer stopped it) and
-// whether the table state is to be refreshed afterwards (after the run, when there is one).
-struct DocumentStoragePlan {
-    std::unique_ptr<Operation> operation;
-    bool refreshTableState = false;
-    // The question was answered no (no operation, and no check refused the conversion).
-    bool declined = false;
-};
-
 // "Klargjer dokumentdatabase for store datamengder", checked and asked on the connection db
 // (its current database), in this order:
-//  1. `document` has no column document_data: kNoDocumentDataMessage; nothing else (no refresh).
+//  1. `document` has no column document_data: kNoDocumentDataMessage; refused.
 //  2. serverTables holds "document_blob" (letter case ignored) and that table has rows:
-//     DocumentBlobNotEmptyMessage; no question, no operation, refresh. With no rows, the empty
-//     table is dropped first by the run.
-//  3. kMoveDocumentsQuestion (preset no); no: refresh only.
+//     DocumentBlobNotEmptyMessage; no question, refused. With no rows, the empty table is dropped
+//     first by the run.
+//  3. kMoveDocumentsQuestion (preset no); no: declined.
 // The run, on its own connection (options, with the database of db):
 //  [kDropDocumentBlob,] kCreateDocumentBlob, kLockDocumentTables, the copy in batches of
 //  batchRows documents by id (CopyDocumentsStatement), a check that document_blob holds as many
@@ -82,14 +73,14 @@ struct DocumentStoragePlan {
 // When the run fails or is stopped before the ALTER took effect, the document_blob it created is
 // dropped again (on a new connection when its own is gone), `document` keeps its columns and
 // rows, and the summary says so.
-DocumentStoragePlan PlanDocumentMove(SqlConnection& db, UserInteraction& ui,
-                                     const std::vector<std::string>& serverTables, ConnectOptions options,
-                                     std::size_t batchRows = kDocumentMoveBatchRows);
+Plan<Operation> PlanDocumentMove(SqlConnection& db, UserInteraction& ui,
+                                 const std::vector<std::string>& serverTables, ConnectOptions options,
+                                 std::size_t batchRows = kDocumentMoveBatchRows);
 
 // "Klargjer dokumentdatabase for fleire filer": asks kSplitDocumentsQuestion (preset no); on yes
 // the run sends NumberedDocumentTableStatement(1 .. 20) in order (logged), one step each, a stop
-// request honoured between them; a failing statement ends the run there. The table state is
-// refreshed whatever the answer. options name the database.
-DocumentStoragePlan PlanDocumentSplit(UserInteraction& ui, const ConnectOptions& options);
+// request honoured between them; a failing statement ends the run there; no: declined. options
+// name the database.
+Plan<Operation> PlanDocumentSplit(UserInteraction& ui, const ConnectOptions& options);
 
 }  // namespace dravn

@@ -210,13 +210,9 @@ std::string LocalCopyOperation::summary() const {
     return "Kopierte tabellar til den lokale serveren: " + JoinNames(finished_);
 }
 
-std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db,
-                                                  const ConnectOptions& remote, const SchemaScript& script,
-                                                  const std::vector<std::string>& chosen,
-                                                  const LocalServerSettings& local, bool createMissing,
-                                                  bool* declined) {
-    if (declined)
-        *declined = false;
+Plan<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db, const ConnectOptions& remote,
+                                       const SchemaScript& script, const std::vector<std::string>& chosen,
+                                       const LocalServerSettings& local, bool createMissing) {
     const std::vector<std::string> dravnTables = script.tableNames();
     std::vector<std::string> tables;
     std::vector<std::string> skipped;
@@ -224,10 +220,10 @@ std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnec
         (ListContainsIgnoringCase(dravnTables, name) ? tables : skipped).push_back(name);
     LocalTarget target;
     if (!tables.empty()) {
-        std::optional<LocalTarget> prepared =
-            PrepareLocalTarget(ui, db, script, remote.database, tables, local, createMissing, declined);
+        Plan<LocalTarget> prepared =
+            PrepareLocalTarget(ui, db, script, remote.database, tables, local, createMissing);
         if (!prepared)
-            return nullptr;
+            return Plan<LocalCopyOperation>::NothingAs(prepared);
         target = std::move(*prepared);
     }
     return std::make_unique<LocalCopyOperation>(remote, std::move(target), std::move(tables),

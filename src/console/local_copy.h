@@ -65,11 +65,9 @@ std::string OutsideSchemaNote(const std::string& name);
 //    same server and offers to create what is missing (createMissing: without asking); when it
 //    gives nothing, nothing is planned (nullptr).
 // db is the console's connection (for the same-server check), remote its options with the
-// database selected. declined: as PrepareLocalTarget sets it.
-std::unique_ptr<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db,
-                                                  const ConnectOptions& remote, const SchemaScript& script,
-                                                  const std::vector<std::string>& chosen,
-                                                  const LocalServerSettings& local, bool createMissing,
-                                                  bool* declined = nullptr);
+// database selected. Nothing planned is declined or refused as PrepareLocalTarget says.
+Plan<LocalCopyOperation> PlanLocalCopy(UserInteraction& ui, SqlConnection& db, const ConnectOptions& remote,
+                                       const SchemaScript& script, const std::vector<std::string>& chosen,
+                                       const LocalServerSettings& local, bool createMissing);
 
 }  // namespace dravn

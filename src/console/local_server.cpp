@@ -103,23 +103,16 @@ std::vector<std::string> LocalTarget::plannedSteps() const {
     return lines;
 }
 
-std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
-                                              const SchemaScript& script, const std::string& database,
-                                              const std::vector<std::string>& tables,
-                                              const LocalServerSettings& settings, bool createMissing,
-                                              bool* declined, LocalTargetUse use) {
+Plan<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote, const SchemaScript& script,
+                                     const std::string& database, const std::vector<std::string>& tables,
+                                     const LocalServerSettings& settings, bool createMissing,
+                                     LocalTargetUse use) {
     const bool copy = use == LocalTargetUse::Copy;
-    if (declined)
-        *declined = false;
-    auto decline = [declined]() -> std::optional<LocalTarget> {
-        if (declined)
-            *declined = true;
-        return std::nullopt;
-    };
     std::optional<std::string> password = ui.askLocalServerPassword(settings.user, settings.server);
     if (!password)
-        return decline();
-    LocalTarget target;
+        return Plan<LocalTarget>::Declined();
+    auto planned = std::make_unique<LocalTarget>();
+    LocalTarget& target = *planned;
     target.settings = settings;
     target.database = database;
     target.options = LocalServerOptions(settings, *password, database);
@@ -129,16 +122,16 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
         local.open(LocalServerOptions(settings, *password, {}));
         if (IsSameServer(remote, local)) {
             ui.showMessage(SameServerMessage(settings, use));
-            return std::nullopt;
+            return nullptr;
         }
         target.missing = FindMissingOnLocal(local, database, tables);
     } catch (const SqlError& e) {
         ui.showMessage("Kan ikkje kople til den lokale serveren (" + settings.server +
                        "): " + HideSecrets(e.what(), {*password}));
-        return std::nullopt;
+        return nullptr;
     }
     if (target.missing.empty())
-        return target;
+        return planned;
 
     const std::string text = MissingOnLocalText(target.missing, database, settings);
     if (!createMissing &&
@@ -146,7 +139,7 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
                          (target.missing.databaseMissing ? "databasen" : "det som manglar") +
                          " frå skjemaet og halde fram med " + (copy ? "kopieringa?" : "replikeringa?"),
                      false))
-        return decline();
+        return Plan<LocalTarget>::Declined();
     if (target.missing.databaseMissing) {
         target.schemaScript = script.text();
     } else {
@@ -159,12 +152,12 @@ std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection
             if (statement.empty()) {
                 ui.showMessage(text + "\nSkjemaet har ingen tabell " + table + ". Ingenting vart " +
                                (copy ? "kopiert." : "replikert."));
-                return std::nullopt;
+                return nullptr;
             }
             target.tableStatements.push_back(statement);
         }
     }
-    return target;
+    return planned;
 }
 
 std::unique_ptr<SqlConnection> OpenLocalTarget(const LocalTarget& target, const OperationContext& context) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/operation.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
@@ -96,14 +97,12 @@ struct LocalTarget {
 //  4. when the database or some of the tables are missing, names them (MissingOnLocalText) and
 //     asks whether to create them from the schema and go on (createMissing: yes without asking);
 //     no: nothing.
-// declined (when given) is set when nothing is given because the person cancelled the password or
-// said no, rather than because of a refusal or an error.
-std::optional<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote,
-                                              const SchemaScript& script, const std::string& database,
-                                              const std::vector<std::string>& tables,
-                                              const LocalServerSettings& settings, bool createMissing,
-                                              bool* declined = nullptr,
-                                              LocalTargetUse use = LocalTargetUse::Copy);
+// Nothing is declined when the person cancelled the password or said no, refused after a refusal
+// or an error.
+Plan<LocalTarget> PrepareLocalTarget(UserInteraction& ui, SqlConnection& remote, const SchemaScript& script,
+                                     const std::string& database, const std::vector<std::string>& tables,
+                                     const LocalServerSettings& settings, bool createMissing,
+                                     LocalTargetUse use = LocalTargetUse::Copy);
 
 // The named lock (GET_LOCK) that a copy or replication holds on the local server for its run: this
 // prefix + the database's name.

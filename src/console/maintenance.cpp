@@ -63,9 +63,8 @@ SqlResult MaintenanceOperation::report() const {
 
 namespace {
 
-std::unique_ptr<MaintenanceOperation> PlanForEachTable(const std::string& verb, const ConnectOptions& options,
-                                                       const std::vector<std::string>& serverTables,
-                                                       bool noBlobOpt) {
+Plan<MaintenanceOperation> PlanForEachTable(const std::string& verb, const ConnectOptions& options,
+                                            const std::vector<std::string>& serverTables, bool noBlobOpt) {
     std::vector<std::string> tables = MaintenanceTables(serverTables, noBlobOpt);
     std::vector<std::string> statements;
     for (const std::string& table : tables)
@@ -82,15 +81,13 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::unique_ptr<MaintenanceOperation> PlanOptimizeTables(const ConnectOptions& options,
-                                                         const std::vector<std::string>& serverTables,
-                                                         bool noBlobOpt) {
+Plan<MaintenanceOperation> PlanOptimizeTables(const ConnectOptions& options,
+                                              const std::vector<std::string>& serverTables, bool noBlobOpt) {
     return PlanForEachTable("OPTIMIZE TABLE", options, serverTables, noBlobOpt);
 }
 
-std::unique_ptr<MaintenanceOperation> PlanCheckTables(const ConnectOptions& options,
-                                                      const std::vector<std::string>& serverTables,
-                                                      bool noBlobOpt) {
+Plan<MaintenanceOperation> PlanCheckTables(const ConnectOptions& options,
+                                           const std::vector<std::string>& serverTables, bool noBlobOpt) {
     return PlanForEachTable("CHECK TABLE", options, serverTables, noBlobOpt);
 }
 
@@ -123,8 +120,8 @@ std::string InvalidRepairTextMessage(std::string_view text) {
            "EXTENDED eller USE_FRM.";
 }
 
-std::unique_ptr<MaintenanceOperation> PlanRepairTable(UserInteraction& ui, const ConnectOptions& options,
-                                                      std::string_view typed) {
+Plan<MaintenanceOperation> PlanRepairTable(UserInteraction& ui, const ConnectOptions& options,
+                                           std::string_view typed) {
     std::optional<RepairText> repair = ParseRepairText(typed);
     if (!repair) {
         ui.showMessage(InvalidRepairTextMessage(typed));

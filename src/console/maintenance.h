@@ -64,13 +64,11 @@ class MaintenanceOperation : public Operation {
 
 // The plans below run on a connection opened with options, which name the database.
 // "Optimaliser tabeller": "OPTIMIZE TABLE " + table for every name of MaintenanceTables.
-std::unique_ptr<MaintenanceOperation> PlanOptimizeTables(const ConnectOptions& options,
-                                                         const std::vector<std::string>& serverTables,
-                                                         bool noBlobOpt);
+Plan<MaintenanceOperation> PlanOptimizeTables(const ConnectOptions& options,
+                                              const std::vector<std::string>& serverTables, bool noBlobOpt);
 // "Sjekk tabeller": "CHECK TABLE " + table for every name of MaintenanceTables.
-std::unique_ptr<MaintenanceOperation> PlanCheckTables(const ConnectOptions& options,
-                                                      const std::vector<std::string>& serverTables,
-                                                      bool noBlobOpt);
+Plan<MaintenanceOperation> PlanCheckTables(const ConnectOptions& options,
+                                           const std::vector<std::string>& serverTables, bool noBlobOpt);
 
 // The text typed for repair read as a table name and an optional option.
 struct RepairText {
@@ -88,8 +86,8 @@ std::string InvalidRepairTextMessage(std::string_view text);
 
 // "Reparer tabell": the statement for the typed text (NoBlobOpt plays no part). A text that
 // ParseRepairText refuses is refused with InvalidRepairTextMessage and nothing is planned.
-std::unique_ptr<MaintenanceOperation> PlanRepairTable(UserInteraction& ui, const ConnectOptions& options,
-                                                      std::string_view typed);
+Plan<MaintenanceOperation> PlanRepairTable(UserInteraction& ui, const ConnectOptions& options,
+                                           std::string_view typed);
 
 // True when the report of a base table says error (Msg_type "error", letter case ignored) or
 // corrupt (Msg_text contains "corrupt"). The rows of a table the report calls not a BASE TABLE

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +113,49 @@ class Operation {
     // What was done, as one text for the end message, written after run() returned or stopped
     // (also after a failure or a stop: then it says how far the run got). May be empty.
     virtual std::string summary() const { return {}; }
+};
+
+// What a plan function gives: the planned thing (an operation, or a part of one such as the local
+// target), or nothing and why. Nothing is either declined (the person cancelled a question or said
+// no: the command line ends with "cancelled") or refused (a check refused the input or an error
+// was shown; the message has been given). Every plan function returns one.
+template <class T>
+class Plan {
+  public:
+    // Refused.
+    Plan() = default;
+    Plan(std::nullptr_t) {}
+    template <class U>
+    requires std::derived_from<U, T> Plan(std::unique_ptr<U> planned) : planned_(std::move(planned)) {}
+    // A plan of a derived operation as a plan of its base.
+    template <class U>
+    requires std::derived_from<U, T> Plan(Plan<U>&& other)
+        : planned_(other.take()), declined_(other.declined()) {}
+
+    static Plan Declined() {
+        Plan plan;
+        plan.declined_ = true;
+        return plan;
+    }
+    // Nothing, for the same reason as another plan that gave nothing.
+    template <class U>
+    static Plan NothingAs(const Plan<U>& other) {
+        return other.declined() ? Declined() : Plan();
+    }
+
+    explicit operator bool() const { return planned_ != nullptr; }
+    T* get() const { return planned_.get(); }
+    T* operator->() const { return planned_.get(); }
+    T& operator*() const { return *planned_; }
+    // Hands the planned thing over (to a runner); the plan is empty afterwards.
+    std::unique_ptr<T> take() { return std::move(planned_); }
+    friend bool operator==(const Plan& plan, std::nullptr_t) { return plan.planned_ == nullptr; }
+    bool declined() const { return !planned_ && declined_; }
+    bool refused() const { return !planned_ && !declined_; }
+
+  private:
+    std::unique_ptr<T> planned_;
+    bool declined_ = false;
 };
 
 enum class OperationOutcome { Done, Cancelled, Failed };

@@ -491,10 +491,7 @@ Comparison Compare(SqlConnection& remote, SqlConnection& local, const std::strin
 
 ReplicationOperation::ReplicationOperation(ConnectOptions remote, LocalTarget target,
                                            std::vector<std::string> tables)
-    : remote_(std::move(remote)),
-      target_(std::move(target)),
-      tables_(std::move(tables)),
-      report_(std::make_shared<std::vector<TableReplication>>()) {}
+    : remote_(std::move(remote)), target_(std::move(target)), tables_(std::move(tables)) {}
 
 std::vector<std::string> ReplicationOperation::plannedSteps() const {
     std::vector<std::string> lines = target_.plannedSteps();
@@ -503,7 +500,7 @@ std::vector<std::string> ReplicationOperation::plannedSteps() const {
 }
 
 void ReplicationOperation::run(OperationContext& context) {
-    report_->clear();
+    report_.clear();
     auto remote = OpenOperationConnection(remote_, true);
     auto local = OpenLocalTarget(target_, context);
     const int count = static_cast<int>(tables_.size());
@@ -516,7 +513,7 @@ void ReplicationOperation::run(OperationContext& context) {
                                 "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=" +
                                 remote->quote(table)))
             throw SqlError(0, "HY000", RemoteTableMissingMessage(table, remote_.database));
-        TableReplication& result = report_->emplace_back();
+        TableReplication& result = report_.emplace_back();
         result.table = table;
         ForTable(table, [&] { replicateTable(*remote, *local, table, context, result); });
         result.finished = true;
@@ -567,11 +564,11 @@ void ReplicationOperation::replicateTable(SqlConnection& remote, SqlConnection& 
 }
 
 std::string ReplicationOperation::summary() const {
-    if (report_->empty())
+    if (report_.empty())
         return "Ingen tabellar vart replikerte.";
     TableReplication total;
     std::size_t finished = 0;
-    for (const TableReplication& r : *report_) {
+    for (const TableReplication& r : report_) {
         total.inserted += r.inserted;
         total.overwritten += r.overwritten;
         total.kept += r.kept;
@@ -592,16 +589,15 @@ std::vector<std::string> ReplicationTables(const SchemaScript& script, bool docu
     return tables;
 }
 
-std::unique_ptr<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
-                                                      const ConnectOptions& remote,
-                                                      const SchemaScript& script, bool documents,
-                                                      const LocalServerSettings& local, bool createMissing,
-                                                      bool* declined) {
+Plan<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
+                                           const ConnectOptions& remote, const SchemaScript& script,
+                                           bool documents, const LocalServerSettings& local,
+                                           bool createMissing) {
     std::vector<std::string> tables = ReplicationTables(script, documents);
-    std::optional<LocalTarget> target = PrepareLocalTarget(
-        ui, db, script, remote.database, tables, local, createMissing, declined, LocalTargetUse::Replication);
+    Plan<LocalTarget> target = PrepareLocalTarget(ui, db, script, remote.database, tables, local,
+                                                  createMissing, LocalTargetUse::Replication);
     if (!target)
-        return nullptr;
+        return Plan<ReplicationOperation>::NothingAs(target);
     return std::make_unique<ReplicationOperation>(remote, std::move(*target), std::move(tables));
 }
 

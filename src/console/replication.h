@@ -56,9 +56,9 @@ class ReplicationOperation : public Operation {
     void run(OperationContext& context) override;
     // The totals of the tables reached (the report has them table by table).
     std::string summary() const override;
-    // The tables reached so far, in order. Shared, so that the window can read them when the run
-    // has ended and the runner has let go of the operation.
-    std::shared_ptr<const std::vector<TableReplication>> report() const { return report_; }
+    // The tables reached, in order; read when the run has ended (the runner's finish function
+    // gets the operation).
+    const std::vector<TableReplication>& report() const { return report_; }
 
     // Bytes of incoming rows gathered in the temporary table before they are written (the batch
     // of the write); tests make it small to get several batches.
@@ -71,7 +71,7 @@ class ReplicationOperation : public Operation {
     ConnectOptions remote_;
     LocalTarget target_;
     std::vector<std::string> tables_;
-    std::shared_ptr<std::vector<TableReplication>> report_;
+    std::vector<TableReplication> report_;
     std::size_t writeBatchBytes_ = 8u << 20;
 };
 
@@ -82,13 +82,12 @@ std::vector<std::string> ReplicationTables(const SchemaScript& script, bool docu
 // Plans a replication of the console's database (db, remote: its options with the database
 // selected) to the local server: PrepareLocalTarget asks for the local password, refuses the same
 // server and offers to create a missing database or missing tables (createMissing: without
-// asking); when it gives nothing, nothing is planned (nullptr). declined: as PrepareLocalTarget
-// sets it.
-std::unique_ptr<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
-                                                      const ConnectOptions& remote,
-                                                      const SchemaScript& script, bool documents,
-                                                      const LocalServerSettings& local, bool createMissing,
-                                                      bool* declined = nullptr);
+// asking); when it gives nothing, nothing is planned, declined or refused as PrepareLocalTarget
+// says.
+Plan<ReplicationOperation> PlanReplication(UserInteraction& ui, SqlConnection& db,
+                                           const ConnectOptions& remote, const SchemaScript& script,
+                                           bool documents, const LocalServerSettings& local,
+                                           bool createMissing);
 
 // The message of a schema table that the remote database lacks, which ends the run there.
 std::string RemoteTableMissingMessage(const std::string& table, const std::string& database);

@@ -239,9 +239,8 @@ std::string RestoreQuestion(const std::string& database, const std::vector<Folde
     return text + "?\nDet som står i desse tabellane no, blir borte.";
 }
 
-std::unique_ptr<RestoreOperation> PlanRestore(UserInteraction& ui, const ConnectOptions& target,
-                                              const DumpFolderContents& folder,
-                                              const std::vector<std::string>& chosen) {
+Plan<RestoreOperation> PlanRestore(UserInteraction& ui, const ConnectOptions& target,
+                                   const DumpFolderContents& folder, const std::vector<std::string>& chosen) {
     std::vector<FolderTable> tables;
     if (chosen.empty()) {
         tables = folder.tables;
@@ -255,7 +254,7 @@ std::unique_ptr<RestoreOperation> PlanRestore(UserInteraction& ui, const Connect
         }
     }
     if (!ui.askYesNo(RestoreQuestion(target.database, tables, folder.manifest), false))
-        return nullptr;
+        return Plan<RestoreOperation>::Declined();
     return std::make_unique<RestoreOperation>(target, folder, std::move(tables));
 }
 

@@ -70,10 +70,9 @@ class RestoreOperation : public Operation {
 
 // Plans a restore of the chosen tables (all when empty) of the folder into the target's
 // database. A chosen table the folder lacks is refused (std::runtime_error). Asks the question
-// that names the database and the tables it will replace; a "no" plans nothing (nullptr).
-std::unique_ptr<RestoreOperation> PlanRestore(UserInteraction& ui, const ConnectOptions& target,
-                                              const DumpFolderContents& folder,
-                                              const std::vector<std::string>& chosen);
+// that names the database and the tables it will replace; a "no" declines the plan.
+Plan<RestoreOperation> PlanRestore(UserInteraction& ui, const ConnectOptions& target,
+                                   const DumpFolderContents& folder, const std::vector<std::string>& chosen);
 
 // The question asked before a restore.
 std::string RestoreQuestion(const std::string& database, const std::vector<FolderTable>& tables,

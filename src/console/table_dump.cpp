@@ -239,17 +239,16 @@ std::string DumpOperation::summary() const {
     return text;
 }
 
-std::unique_ptr<DumpOperation> PlanDumpToFolder(const ConnectOptions& options,
-                                                std::vector<std::string> tables, std::string folder,
-                                                DumpSettings settings) {
+Plan<DumpOperation> PlanDumpToFolder(const ConnectOptions& options, std::vector<std::string> tables,
+                                     std::string folder, DumpSettings settings) {
     return std::make_unique<DumpOperation>(options, std::move(tables), std::move(folder), settings);
 }
 
-std::unique_ptr<DumpOperation> PlanDump(UserInteraction& ui, const ConnectOptions& options,
-                                        std::vector<std::string> tables, const std::string& startFolder) {
+Plan<DumpOperation> PlanDump(UserInteraction& ui, const ConnectOptions& options,
+                             std::vector<std::string> tables, const std::string& startFolder) {
     std::string folder = ui.chooseFolder(startFolder);
     if (folder.empty())
-        return nullptr;
+        return Plan<DumpOperation>::Declined();
     return PlanDumpToFolder(options, std::move(tables), std::move(folder));
 }
 

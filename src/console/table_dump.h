@@ -99,13 +99,12 @@ class DumpOperation : public Operation {
 };
 
 // Plans dumps of the tables into an existing folder (ending in "/" or not).
-std::unique_ptr<DumpOperation> PlanDumpToFolder(const ConnectOptions& options,
-                                                std::vector<std::string> tables, std::string folder,
-                                                DumpSettings settings = {});
+Plan<DumpOperation> PlanDumpToFolder(const ConnectOptions& options, std::vector<std::string> tables,
+                                     std::string folder, DumpSettings settings = {});
 
 // Asks for the folder with the folder chooser opened at startFolder (the backup folder); a
 // cancelled choice plans nothing (nullptr), so nothing is written.
-std::unique_ptr<DumpOperation> PlanDump(UserInteraction& ui, const ConnectOptions& options,
-                                        std::vector<std::string> tables, const std::string& startFolder);
+Plan<DumpOperation> PlanDump(UserInteraction& ui, const ConnectOptions& options,
+                             std::vector<std::string> tables, const std::string& startFolder);
 
 }  // namespace dravn

@@ -131,8 +131,8 @@ bool ServerTableNames::same(std::string_view a, std::string_view b) const {
     return exact ? a == b : SameTextIgnoringCase(a, b);
 }
 
-std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script,
-                                               UserInteraction& ui, ConnectOptions runOptions) {
+Plan<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script, UserInteraction& ui,
+                                    ConnectOptions runOptions) {
     const std::string database = db.currentDatabase();
     if (database.empty()) {
         ui.showMessage(kUpgradeNeedsDatabase);
@@ -191,7 +191,7 @@ std::vector<std::string> UpgradeTables(SqlConnection& db, const SchemaScript& sc
                                        const std::vector<std::string>& /*serverTables*/,
                                        const std::function<void()>& refreshTableState) {
     WaitCursor wait(ui);
-    std::unique_ptr<TableUpgrade> upgrade = PlanTableUpgrade(db, script, ui);
+    Plan<TableUpgrade> upgrade = PlanTableUpgrade(db, script, ui);
     if (!upgrade)
         return {};
     upgrade->runThrough(RunSQL);

@@ -102,8 +102,8 @@ class TableUpgrade : public Operation {
 // that keeps letter case, a table `Contact` is not the schema's `contact`, which is then missing. runOptions
 // are the options of the run's own connection; their database is set to the current database. With no current
 // database the person is told to choose one (kUpgradeNeedsDatabase) and the result is empty.
-std::unique_ptr<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script,
-                                               UserInteraction& ui, ConnectOptions runOptions = {});
+Plan<TableUpgrade> PlanTableUpgrade(SqlConnection& db, const SchemaScript& script, UserInteraction& ui,
+                                    ConnectOptions runOptions = {});
 
 // The statement on one line, as a dry run prints it: line breaks become spaces, and it ends in ";".
 std::string StatementOnOneLine(const std::string& statement);

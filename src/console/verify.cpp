@@ -26,14 +26,14 @@ std::vector<std::string> VerifyOperation::plannedSteps() const {
 }
 
 bool VerifyOperation::allOk() const {
-    for (const VerifiedTable& t : *results_)
+    for (const VerifiedTable& t : results_)
         if (t.state != "ok")
             return false;
-    return !results_->empty();
+    return !results_.empty();
 }
 
 void VerifyOperation::run(OperationContext& context) {
-    results_->clear();
+    results_.clear();
     auto control = OpenOperationConnection(scratch_, true);
     RunSqlFn RunSQL = OperationRunSQL(*control, context);
     // A name no database has: CREATE DATABASE without IF NOT EXISTS refuses one that exists.
@@ -69,7 +69,7 @@ void VerifyOperation::run(OperationContext& context) {
         const std::string path = folder_.folder + t.file;
         std::error_code error;
         if (!fs::is_regular_file(path, error)) {
-            results_->push_back({t.table, "missing", "fila " + t.file + " finst ikkje"});
+            results_.push_back({t.table, "missing", "fila " + t.file + " finst ikkje"});
             continue;
         }
         if (t.expected)
@@ -81,37 +81,37 @@ void VerifyOperation::run(OperationContext& context) {
                 [&](std::uint64_t rows) { context.setItem(static_cast<std::int64_t>(rows)); },
                 [&] { context.checkStop(); });
             if (file.sha256 != t.expected->sha256)
-                results_->push_back({t.table, "damaged", "SHA-256 er ikkje den i manifestet"});
+                results_.push_back({t.table, "damaged", "SHA-256 er ikkje den i manifestet"});
             else if (!file.isView && file.rows != t.expected->rows)
-                results_->push_back({t.table, "differs",
-                                     std::to_string(file.rows) + " rader, manifestet seier " +
-                                         std::to_string(t.expected->rows)});
+                results_.push_back({t.table, "differs",
+                                    std::to_string(file.rows) + " rader, manifestet seier " +
+                                        std::to_string(t.expected->rows)});
             else if (!file.isView && file.digest != t.expected->digest)
-                results_->push_back({t.table, "differs", "digest er ulik"});
+                results_.push_back({t.table, "differs", "digest er ulik"});
             else
-                results_->push_back({t.table, "ok", ""});
+                results_.push_back({t.table, "ok", ""});
         } catch (const DumpFileError& e) {
-            results_->push_back({t.table, "damaged", e.what()});
+            results_.push_back({t.table, "damaged", e.what()});
         } catch (const SqlError& e) {
             if (IsConnectionLost(e))
                 throw;
             // The server refused what the file holds: a file of ours would load.
-            results_->push_back({t.table, "damaged", e.what()});
+            results_.push_back({t.table, "damaged", e.what()});
         }
     }
 }
 
 std::string VerifyOperation::summary() const {
     int bad = 0;
-    for (const VerifiedTable& t : *results_)
+    for (const VerifiedTable& t : results_)
         bad += t.state != "ok";
     if (bad == 0)
-        return "Alle " + std::to_string(results_->size()) + " tabellane i dumpen er i orden.";
-    return std::to_string(bad) + " av " + std::to_string(results_->size()) +
+        return "Alle " + std::to_string(results_.size()) + " tabellane i dumpen er i orden.";
+    return std::to_string(bad) + " av " + std::to_string(results_.size()) +
            " tabellar i dumpen er ikkje i orden.";
 }
 
-std::unique_ptr<VerifyOperation> PlanVerify(const ConnectOptions& scratch, const std::string& folder) {
+Plan<VerifyOperation> PlanVerify(const ConnectOptions& scratch, const std::string& folder) {
     DumpFolderContents contents = ReadDumpFolder(folder);
     if (!contents.manifest)
         throw std::runtime_error(

@@ -32,10 +32,7 @@ class VerifyOperation : public Operation {
     void run(OperationContext& context) override;
     // "Alle N tabellane er i orden." or how many are not.
     std::string summary() const override;
-    const std::vector<VerifiedTable>& results() const { return *results_; }
-    // The same results, shared: they outlive the operation (a window reads them once the runner
-    // has let the operation go).
-    std::shared_ptr<const std::vector<VerifiedTable>> sharedResults() const { return results_; }
+    const std::vector<VerifiedTable>& results() const { return results_; }
     bool allOk() const;
     // The scratch database of the last run.
     const std::string& scratchDatabase() const { return scratchName_; }
@@ -43,12 +40,12 @@ class VerifyOperation : public Operation {
   private:
     ConnectOptions scratch_;
     DumpFolderContents folder_;
-    std::shared_ptr<std::vector<VerifiedTable>> results_ = std::make_shared<std::vector<VerifiedTable>>();
+    std::vector<VerifiedTable> results_;
     std::string scratchName_;
 };
 
 // Plans a verification; a folder without manifest is refused (std::runtime_error): it can be
 // restored, but there is nothing to verify it against.
-std::unique_ptr<VerifyOperation> PlanVerify(const ConnectOptions& scratch, const std::string& folder);
+Plan<VerifyOperation> PlanVerify(const ConnectOptions& scratch, const std::string& folder);
 
 }  // namespace dravn

@@ -186,8 +186,10 @@ bool TBackupPage::AnyChecked() {
     return false;
 }
 
-void TBackupPage::Run(std::unique_ptr<Operation> operation, bool refresh) {
-    StartOperation(std::move(operation), *view_, [this, refresh](const OperationResult& result) {
+void TBackupPage::Run(Plan<Operation> plan, bool refresh) {
+    if (!plan)
+        return;
+    StartOperation(plan.take(), *view_, [this, refresh](Operation&, const OperationResult& result) {
         if (refresh)
             host_.RefreshTableState();
         if (result.failed())
@@ -218,17 +220,16 @@ void TBackupPage::RemoveBackupButtonClick() {
 void TBackupPage::CopyTablesToDiskButtonClick() {
     if (!Idle() || !AnyChecked())
         return;
-    std::unique_ptr<DumpOperation> dump =
+    Plan<DumpOperation> dump =
         PlanDump(Forms().ui(), host_.OperationConnectOptions(), CheckedTexts(BackupTables),
                  Forms().foundation.folders().GetFolder("backup"));
-    if (dump)
-        Run(std::move(dump), false);
+    Run(std::move(dump), false);
 }
 
 void TBackupPage::CopyToLocalServerClick() {
     if (!Idle() || !AnyChecked())
         return;
-    std::unique_ptr<LocalCopyOperation> copy =
+    Plan<LocalCopyOperation> copy =
         PlanLocalCopy(Forms().ui(), Forms().session.DatabaseConnection, host_.OperationConnectOptions(),
                       host_.Script(), CheckedTexts(BackupTables), LocalServer, false);
     if (!copy)
@@ -262,7 +263,7 @@ void TBackupPage::RestoreFromFolderButtonClick() {
         ui.showMessage("Ingen tabellar er merka.");
         return;
     }
-    std::unique_ptr<RestoreOperation> restore;
+    Plan<RestoreOperation> restore;
     try {
         restore = PlanRestore(ui, host_.OperationConnectOptions(), folder, tables);
     } catch (const std::exception& e) {
@@ -283,19 +284,18 @@ void TBackupPage::VerifyBackupButtonClick() {
     std::optional<std::string> password = ui.askLocalServerPassword(LocalServer.user, LocalServer.server);
     if (!password)
         return;
-    std::unique_ptr<VerifyOperation> verify;
+    Plan<VerifyOperation> verify;
     try {
         verify = PlanVerify(LocalServerOptions(LocalServer, *password, ""), chosen);
     } catch (const std::exception& e) {
         ui.showMessage(e.what());
         return;
     }
-    auto results = verify->sharedResults();
-    StartOperation(std::move(verify), *view_, [this, results](const OperationResult& result) {
+    StartOperation(verify.take(), *view_, [this](VerifyOperation& done, const OperationResult& result) {
         if (result.failed())
             return;
         std::string text = result.cancelled() ? "Avbrote.\n" : "";
-        for (const VerifiedTable& t : *results)
+        for (const VerifiedTable& t : done.results())
             text += t.table + ": " + t.state + (t.why.empty() ? "" : " (" + t.why + ")") + "\n";
         Forms().ui().showMessage(text + OutcomeText(result));
     });

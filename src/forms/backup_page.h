@@ -76,7 +76,7 @@ class TBackupPage : public TPage {
     bool AnyChecked();
     // Starts the run in the page's view; afterwards the table state is read anew when refresh is
     // set, and the outcome is told unless the run failed (the central handler shows that).
-    void Run(std::unique_ptr<Operation> operation, bool refresh);
+    void Run(Plan<Operation> plan, bool refresh);
 
     std::unique_ptr<OperationView> view_;
 };

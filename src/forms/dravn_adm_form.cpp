@@ -112,19 +112,9 @@ TDravnAdmForm::TDravnAdmForm(FormsContext& forms, QWidget* parent)
     bodyRow->addWidget(Panel14);
 
     connect(ServerPage->ServerButton, &QPushButton::clicked, this, [this] { ServerButtonClick(); });
-    // Every change of tab runs PageControl1Changing before it happens: a click on a tab announces
-    // itself before the change, changes made by the program go through ActivatePage, and any
-    // other change (keyboard) runs it as the change is made. The page is told once it is current.
-    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && index != PageControl1->currentIndex() && PageControl1->isTabEnabled(index)) {
-            PageControl1Changing();
-            changingDone_ = true;
-        }
-    });
+    // A change of tab is always allowed and never needs the server; the page is told once it is
+    // current.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
-        if (!changingDone_)
-            PageControl1Changing();
-        changingDone_ = false;
         if (auto* page = qobject_cast<TPage*>(PageControl1->currentWidget()))
             page->PageEntered();
     });
@@ -386,17 +376,10 @@ ConnectOptions TDravnAdmForm::OperationConnectOptions() {
     return options;
 }
 
-void TDravnAdmForm::PageControl1Changing() {
-    // Nothing here may need the server: a change of tab must work also when the connection is gone.
-}
-
 void TDravnAdmForm::ActivatePage(int index) {
     if (index == PageControl1->currentIndex())
         return;
-    PageControl1Changing();
-    changingDone_ = true;
     PageControl1->setCurrentIndex(index);
-    changingDone_ = false;
 }
 
 void TDravnAdmForm::SelectNextPage() {

@@ -67,8 +67,6 @@ class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     void ServerButtonClick();
     void ShowSessionLabels() override;
     void RefreshTableState() override;
-    // Runs before every change of tab; the change is always allowed and never needs the server.
-    void PageControl1Changing();
     void Button1Click();
     void Image1Click();
     void Image2Click();
@@ -145,7 +143,7 @@ class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     // Asks every page to let go of the window's connection (see TPage::ConnectionClosing); false
     // when one of them keeps it.
     bool PagesLetGoOfConnection();
-    // Makes the page current; PageControl1Changing runs first.
+    // Makes the page current.
     void ActivatePage(int index);
     // The lamp and the button after a failed or lost connection.
     void ShowFailedConnection();
@@ -155,8 +153,6 @@ class TDravnAdmForm : public TDialogSizeableForm, public PageHost {
     std::vector<std::string> dravnTables_;
     TableState tableState_;
     std::unique_ptr<OperationRunner> runner_;
-    // Set while a change of tab has already run PageControl1Changing.
-    bool changingDone_ = false;
 };
 
 }  // namespace dravn

@@ -19,18 +19,6 @@ namespace dravn {
 
 namespace {
 
-// Hands the runner an operation whose report the page keeps reading after the run has ended.
-class SharedOperation : public Operation {
-  public:
-    explicit SharedOperation(std::shared_ptr<Operation> operation) : operation_(std::move(operation)) {}
-    std::vector<std::string> plannedSteps() const override { return operation_->plannedSteps(); }
-    void run(OperationContext& context) override { operation_->run(context); }
-    std::string summary() const override { return operation_->summary(); }
-
-  private:
-    std::shared_ptr<Operation> operation_;
-};
-
 std::vector<std::string> Names(const std::vector<CheckedName>& items) {
     std::vector<std::string> names;
     for (const CheckedName& item : items)
@@ -126,27 +114,28 @@ void TMaintenancePage::SpeedButton5Click() {
     SQLPostTask(PlanRepairTable(Forms().ui(), host_.OperationConnectOptions(), S(eRepairTable->text())));
 }
 
-void TMaintenancePage::SQLPostTask(std::unique_ptr<MaintenanceOperation> operation) {
-    if (!operation)
+void TMaintenancePage::SQLPostTask(Plan<MaintenanceOperation> plan) {
+    if (!plan)
         return;
-    std::shared_ptr<MaintenanceOperation> shared = std::move(operation);
-    // The page follows this run once the runner has taken it (it refuses while another runs).
-    starting_ = shared;
-    StartOperation(std::make_unique<SharedOperation>(shared), *this, [this](const OperationResult& result) {
-        ShowReport();
-        host_.RefreshTableState();
-        // A stopped run says how far the report goes; a failed one raises its error (with the
-        // same words) after this, and the grid keeps what was reported.
-        if (!result.failed() && !OutcomeText(result).empty())
-            Forms().ui().showMessage(OutcomeText(result));
-    });
-    starting_.reset();
+    MaintenanceOperation* operation = plan.get();
+    const bool started = StartOperation(plan.take(), *this,
+                                        [this](MaintenanceOperation& ended, const OperationResult& result) {
+                                            running_ = nullptr;
+                                            ShowReport(ended);
+                                            host_.RefreshTableState();
+                                            // A stopped run says how far the report goes; a failed one raises
+                                            // its error (with the same words) after this, and the grid keeps
+                                            // what was reported.
+                                            if (!result.failed() && !OutcomeText(result).empty())
+                                                Forms().ui().showMessage(OutcomeText(result));
+                                        });
+    // The grid follows the run's report while the runner holds the operation.
+    if (started)
+        running_ = operation;
 }
 
-void TMaintenancePage::ShowReport() {
-    if (!running_)
-        return;
-    const SqlResult report = running_->report();
+void TMaintenancePage::ShowReport(const MaintenanceOperation& operation) {
+    const SqlResult report = operation.report();
     if (StringGrid1->columnCount() == 0 && !report.columns.empty()) {
         QStringList titles;
         for (const SqlColumn& column : report.columns)
@@ -168,7 +157,6 @@ void TMaintenancePage::ShowReport() {
 }
 
 void TMaintenancePage::operationStarted(std::function<void()> stop) {
-    running_ = std::move(starting_);
     StringGrid1->setRowCount(0);
     StringGrid1->setColumnCount(0);
     host_.StandardOperationView().operationStarted(std::move(stop));
@@ -176,7 +164,8 @@ void TMaintenancePage::operationStarted(std::function<void()> stop) {
 
 void TMaintenancePage::showProgress(const OperationProgress& progress) {
     host_.StandardOperationView().showProgress(progress);
-    ShowReport();
+    if (running_)
+        ShowReport(*running_);
 }
 
 void TMaintenancePage::operationEnded() {

@@ -46,9 +46,9 @@ class TMaintenancePage : public TPage, private OperationView {
 
   private:
     // Runs the planned statements and shows their report (SQLPostTask).
-    void SQLPostTask(std::unique_ptr<MaintenanceOperation> operation);
+    void SQLPostTask(Plan<MaintenanceOperation> plan);
     // Adds the report's rows that the grid does not show yet.
-    void ShowReport();
+    void ShowReport(const MaintenanceOperation& operation);
     void EnableButtons();
 
     // OperationView: the window's panel shows the progress; the grid follows the report.
@@ -56,10 +56,8 @@ class TMaintenancePage : public TPage, private OperationView {
     void showProgress(const OperationProgress& progress) override;
     void operationEnded() override;
 
-    // The running operation, shared with the runner, so its report outlives the run.
-    std::shared_ptr<MaintenanceOperation> running_;
-    // The run being handed to the runner.
-    std::shared_ptr<MaintenanceOperation> starting_;
+    // The page's running operation, owned by the runner until its finish function has run.
+    const MaintenanceOperation* running_ = nullptr;
     bool hasDatabase_ = false;
 };
 

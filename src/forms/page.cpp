@@ -18,17 +18,11 @@ bool TPage::ConnectionClosing() {
     return true;
 }
 
-bool TPage::StartOperation(std::unique_ptr<Operation> operation, OperationRunner::Finished finished) {
-    return StartOperation(std::move(operation), host_.StandardOperationView(), std::move(finished));
-}
-
-bool TPage::StartOperation(std::unique_ptr<Operation> operation, OperationView& view,
-                           OperationRunner::Finished finished) {
-    if (host_.Runner().busy()) {
-        Forms().ui().showMessage(kOperationRunningMessage);
+bool TPage::RefusedWhileBusy() {
+    if (!host_.Runner().busy())
         return false;
-    }
-    return host_.Runner().start(std::move(operation), view, std::move(finished));
+    Forms().ui().showMessage(kOperationRunningMessage);
+    return true;
 }
 
 }  // namespace dravn

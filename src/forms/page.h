@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/table_state.h"
@@ -67,12 +68,22 @@ class TPage : public QWidget {
 
   protected:
     FormsContext& Forms() const { return host_.Forms(); }
-    // Starts a planned operation on the runner with the window's standard view; when another
-    // operation runs, says so and starts nothing. False when nothing was started.
-    bool StartOperation(std::unique_ptr<Operation> operation, OperationRunner::Finished finished = {});
-    // The same with a view of the page's own.
-    bool StartOperation(std::unique_ptr<Operation> operation, OperationView& view,
-                        OperationRunner::Finished finished = {});
+    // Starts a planned operation on the runner with a view of the page's own; when another
+    // operation runs, says so and starts nothing. False when nothing was started. The finish
+    // function gets the operation (as its own type) and the result.
+    template <class Op>
+    bool StartOperation(std::unique_ptr<Op> operation, OperationView& view,
+                        std::type_identity_t<OperationRunner::FinishedWith<Op>> finished = {}) {
+        return !RefusedWhileBusy() && host_.Runner().start(std::move(operation), view, std::move(finished));
+    }
+    // The same with the window's standard view.
+    template <class Op>
+    bool StartOperation(std::unique_ptr<Op> operation,
+                        std::type_identity_t<OperationRunner::FinishedWith<Op>> finished = {}) {
+        return StartOperation(std::move(operation), host_.StandardOperationView(), std::move(finished));
+    }
+    // True, after saying so, while another operation runs.
+    bool RefusedWhileBusy();
 
     PageHost& host_;
 };

@@ -87,7 +87,7 @@ TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
     progress->addWidget(IDLabel);
     progress->addWidget(ProgressBar2);
     panel->addLayout(progress, 1);
-    CancelButton = MakeButton("CancelButton", "Avbryt", ProgressPanel, 120);
+    CancelButton = new TStopButton(ProgressPanel);
     panel->addWidget(CancelButton, 0, Qt::AlignVCenter);
     ProgressPanel->hide();
     layout->addWidget(ProgressPanel);
@@ -106,13 +106,6 @@ TReplicatePage::TReplicatePage(PageHost& host, QTabWidget* tabs)
 
     connect(ReplicateButton, &QPushButton::clicked, this, [this] { ReplicateButtonClick(); });
     connect(ReplBlob, &QCheckBox::clicked, this, [this] { ReplBlobClick(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        if (stop_) {
-            stop_();
-            CancelButton->setEnabled(false);
-            CancelButton->setText("Avbryt ...");
-        }
-    });
 }
 
 void TReplicatePage::DatabaseChanged(const TableState& state) {
@@ -139,23 +132,21 @@ void TReplicatePage::ShowEnds() {
 }
 
 void TReplicatePage::ReplicateButtonClick() {
-    if (host_.Runner().busy()) {
-        Forms().ui().showMessage(kOperationRunningMessage);
+    if (RefusedWhileBusy())
         return;
-    }
-    std::unique_ptr<ReplicationOperation> replication =
+    Plan<ReplicationOperation> replication =
         PlanReplication(Forms().ui(), Forms().session.DatabaseConnection, host_.OperationConnectOptions(),
                         host_.Script(), ReplBlob->isChecked(), LocalServerSettingsOf(local_), false);
     if (!replication)
         return;
-    std::shared_ptr<const std::vector<TableReplication>> report = replication->report();
-    StartOperation(std::move(replication), *this, [this, report](const OperationResult& result) {
-        ShowSummary(*report);
-        if (result.done())
-            Forms().ui().showMessage(OutcomeText(result));
-        else if (result.cancelled())
-            Forms().ui().showMessage("Replikeringa vart avbroten. " + OutcomeText(result));
-    });
+    StartOperation(replication.take(), *this,
+                   [this](ReplicationOperation& ended, const OperationResult& result) {
+                       ShowSummary(ended.report());
+                       if (result.done())
+                           Forms().ui().showMessage(OutcomeText(result));
+                       else if (result.cancelled())
+                           Forms().ui().showMessage("Replikeringa vart avbroten. " + OutcomeText(result));
+                   });
 }
 
 void TReplicatePage::ReplBlobClick() {
@@ -164,9 +155,7 @@ void TReplicatePage::ReplBlobClick() {
 }
 
 void TReplicatePage::operationStarted(std::function<void()> stop) {
-    stop_ = std::move(stop);
-    CancelButton->setEnabled(true);
-    CancelButton->setText("Avbryt");
+    CancelButton->Arm(std::move(stop));
     ReplSummary->hide();
     showProgress(OperationProgress{});
     ProgressPanel->show();
@@ -182,7 +171,7 @@ void TReplicatePage::showProgress(const OperationProgress& p) {
 }
 
 void TReplicatePage::operationEnded() {
-    stop_ = nullptr;
+    CancelButton->Disarm();
     ProgressPanel->hide();
 }
 

@@ -54,7 +54,7 @@ class TReplicatePage : public TPage, public OperationView {
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* IDLabel = nullptr;
     QProgressBar* ProgressBar2 = nullptr;
-    QPushButton* CancelButton = nullptr;
+    TStopButton* CancelButton = nullptr;
     // The last run's summary for the tables where there were rows: table, new, overwritten, kept
     // (local newer or equal), local only.
     QTableWidget* ReplSummary = nullptr;
@@ -65,7 +65,6 @@ class TReplicatePage : public TPage, public OperationView {
 
     ConnectOptions local_;
     std::string database_;
-    std::function<void()> stop_;
 };
 
 }  // namespace dravn

@@ -196,15 +196,13 @@ void TTablesPage::DatabaseChanged(const TableState& state) {
 }
 
 void TTablesPage::CreateTableButtonClick() {
-    if (host_.Runner().busy()) {
-        Forms().ui().showMessage(kOperationRunningMessage);
+    if (RefusedWhileBusy())
         return;
-    }
-    std::unique_ptr<TableUpgrade> upgrade = PlanTableUpgrade(
-        Forms().session.DatabaseConnection, host_.Script(), Forms().ui(), host_.OperationConnectOptions());
+    Plan<TableUpgrade> upgrade = PlanTableUpgrade(Forms().session.DatabaseConnection, host_.Script(),
+                                                  Forms().ui(), host_.OperationConnectOptions());
     if (!upgrade)
         return;
-    StartOperation(std::move(upgrade), [this](const OperationResult& result) {
+    StartOperation(upgrade.take(), [this](TableUpgrade&, const OperationResult& result) {
         host_.RefreshTableState();
         if (!result.failed())
             Forms().ui().showMessage(OutcomeText(result));
@@ -212,7 +210,7 @@ void TTablesPage::CreateTableButtonClick() {
 }
 
 void TTablesPage::PreviewButtonClick() {
-    std::unique_ptr<TableUpgrade> upgrade =
+    Plan<TableUpgrade> upgrade =
         PlanTableUpgrade(Forms().session.DatabaseConnection, host_.Script(), Forms().ui());
     if (!upgrade)
         return;
@@ -223,13 +221,13 @@ void TTablesPage::PreviewButtonClick() {
     Preview->raise();
 }
 
-void TTablesPage::RunDocumentPlan(DocumentStoragePlan plan) {
-    if (!plan.operation) {
-        if (plan.refreshTableState)
-            host_.RefreshTableState();
+void TTablesPage::RunDocumentPlan(Plan<Operation> plan) {
+    // The checks and the question read the tables: the state is read anew also when nothing runs.
+    if (!plan) {
+        host_.RefreshTableState();
         return;
     }
-    StartOperation(std::move(plan.operation), [this](const OperationResult& result) {
+    StartOperation(plan.take(), [this](Operation&, const OperationResult& result) {
         host_.RefreshTableState();
         if (!result.failed() && !OutcomeText(result).empty())
             Forms().ui().showMessage(OutcomeText(result));
@@ -237,19 +235,15 @@ void TTablesPage::RunDocumentPlan(DocumentStoragePlan plan) {
 }
 
 void TTablesPage::BigBlobButtonClick() {
-    if (host_.Runner().busy()) {
-        Forms().ui().showMessage(kOperationRunningMessage);
+    if (RefusedWhileBusy())
         return;
-    }
     RunDocumentPlan(PlanDocumentMove(Forms().session.DatabaseConnection, Forms().ui(),
                                      ItemTexts(ServerTables), host_.OperationConnectOptions()));
 }
 
 void TTablesPage::SplitBlobButtonClick() {
-    if (host_.Runner().busy()) {
-        Forms().ui().showMessage(kOperationRunningMessage);
+    if (RefusedWhileBusy())
         return;
-    }
     RunDocumentPlan(PlanDocumentSplit(Forms().ui(), host_.OperationConnectOptions()));
 }
 

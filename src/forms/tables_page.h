@@ -57,7 +57,7 @@ class TTablesPage : public TPage {
 
   private:
     // Runs a document-storage plan: its operation on the runner, the refresh it asks for.
-    void RunDocumentPlan(struct DocumentStoragePlan plan);
+    void RunDocumentPlan(Plan<Operation> plan);
 };
 
 }  // namespace dravn

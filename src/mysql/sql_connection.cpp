@@ -497,7 +497,7 @@ ServerAddress ParseServerAddress(std::string_view server) {
 }
 
 void RaiseNotConnected() {
-    throw SqlError(2006, "HY000", "Ikkje tilkopla databasetenaren");
+    throw SqlError(sqlerr::ServerGone, "HY000", "Ikkje tilkopla databasetenaren");
 }
 
 SqlConnection::SqlConnection() = default;
@@ -551,7 +551,7 @@ namespace {
                 "; aldri mysql_clear_password eller dialog, som sender sjølve passordet). Passordet "
                 "vart ikkje sendt.");
     }
-    RaiseFrom(m);
+    RaiseConnectFailure(m);
 }
 
 }  // namespace
@@ -649,10 +649,7 @@ bool IsConnectionLost(const SqlError& error) {
     switch (error.number()) {
         case sqlerr::ServerGone:
         case sqlerr::ServerLost:
-        case 2055:  // CR_SERVER_LOST_EXTENDED
-        // CR_SSL_CONNECTION_ERROR: on an encrypted connection the server's end of it shows as a
-        // TLS read error ("unexpected eof while reading"), not as a lost server.
-        case 2026:
+        case sqlerr::ServerLostExtended:
             return true;
         default:
             return false;

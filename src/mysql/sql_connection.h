@@ -239,8 +239,11 @@ bool UsesLocalSocket(const ConnectOptions& options);
 // ("MariaDB Connector/C 3.3.8").
 std::string ClientLibraryVersion();
 
-// True for the client errors that mean the connection is gone (server gone away, lost during a
-// query, not connected, an encrypted connection cut off).
+// True for the client errors that mean an open connection is gone: the server has gone away or
+// was lost during a query (2006, 2013, 2055; also "not connected" and an encrypted connection cut
+// off, which this layer raises as such). The one rule of the program: a connect that failed (a
+// refused certificate, TLS or an authentication plugin refused, 2026, 2059, 2061) and every other
+// client error do not count.
 bool IsConnectionLost(const SqlError& error);
 
 // Raises the SqlError "not connected" used when a connection is needed but closed.

@@ -36,6 +36,7 @@ inline constexpr unsigned CannotConnect = 2002;       // CR_CONNECTION_ERROR
 inline constexpr unsigned ConnectionHost = 2003;      // CR_CONN_HOST_ERROR
 inline constexpr unsigned ServerGone = 2006;          // CR_SERVER_GONE_ERROR
 inline constexpr unsigned ServerLost = 2013;          // CR_SERVER_LOST
+inline constexpr unsigned ServerLostExtended = 2055;  // CR_SERVER_LOST_EXTENDED
 inline constexpr unsigned SslConnection = 2026;       // CR_SSL_CONNECTION_ERROR
 }  // namespace sqlerr
 

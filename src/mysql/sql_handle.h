@@ -16,10 +16,25 @@ struct SqlConnection::Handle {
     }
 };
 
-// The library's last error on the connection or the statement as SqlError.
-[[noreturn]] inline void RaiseFrom(MYSQL* m) {
+// The library's last error of a connect that failed, as SqlError.
+[[noreturn]] inline void RaiseConnectFailure(MYSQL* m) {
     const char* state = mysql_sqlstate(m);
     throw SqlError(mysql_errno(m), state && *state ? state : "HY000", mysql_error(m));
+}
+
+// The library's last error on an open connection or the statement as SqlError. Once the
+// handshake is done, a TLS error (2026) can only mean that the encrypted stream was cut, as when
+// the server ends the connection ("unexpected eof while reading"): it is raised as the lost
+// connection it is (2013, with the library's text), so that IsConnectionLost knows it, while a
+// TLS refusal at connect keeps its number.
+[[noreturn]] inline void RaiseOnOpenConnection(unsigned number, const char* state, const char* text) {
+    if (number == sqlerr::SslConnection)
+        throw SqlError(sqlerr::ServerLost, "HY000", text);
+    throw SqlError(number, state && *state ? state : "HY000", text);
+}
+
+[[noreturn]] inline void RaiseFrom(MYSQL* m) {
+    RaiseOnOpenConnection(mysql_errno(m), mysql_sqlstate(m), mysql_error(m));
 }
 
 // A statement whose connection broke while its rows were read may carry no error of its own: the
@@ -27,8 +42,7 @@ struct SqlConnection::Handle {
 [[noreturn]] inline void RaiseFrom(MYSQL_STMT* s) {
     if (mysql_stmt_errno(s) == 0 && s->mysql && mysql_errno(s->mysql) != 0)
         RaiseFrom(s->mysql);
-    const char* state = mysql_stmt_sqlstate(s);
-    throw SqlError(mysql_stmt_errno(s), state && *state ? state : "HY000", mysql_stmt_error(s));
+    RaiseOnOpenConnection(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
 }
 
 }  // namespace dravn

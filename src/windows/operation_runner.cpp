@@ -25,6 +25,31 @@ void SetBar(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
 
 }  // namespace
 
+TStopButton::TStopButton(QWidget* parent) : QPushButton("Avbryt", parent) {
+    setObjectName("CancelButton");
+    setMinimumHeight(36);
+    setMinimumWidth(120);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!stop_)
+            return;
+        std::function<void()> stop = std::move(stop_);
+        stop_ = nullptr;
+        setEnabled(false);
+        setText("Avbryt ...");
+        stop();
+    });
+}
+
+void TStopButton::Arm(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    setEnabled(true);
+    setText("Avbryt");
+}
+
+void TStopButton::Disarm() {
+    stop_ = nullptr;
+}
+
 TOperationPanel::TOperationPanel(QWidget* parent) : QFrame(parent) {
     setObjectName("OperationPanel");
     auto* layout = new QHBoxLayout(this);
@@ -48,15 +73,8 @@ TOperationPanel::TOperationPanel(QWidget* parent) : QFrame(parent) {
     bars->addWidget(ItemLabel);
     bars->addWidget(ItemBar);
     layout->addLayout(bars, 1);
-    CancelButton = MakeButton("CancelButton", "Avbryt", this, 120);
+    CancelButton = new TStopButton(this);
     layout->addWidget(CancelButton, 0, Qt::AlignVCenter);
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        if (stop_) {
-            stop_();
-            CancelButton->setEnabled(false);
-            CancelButton->setText("Avbryt ...");
-        }
-    });
     hide();
 }
 
@@ -70,9 +88,7 @@ QString TOperationPanel::StepText(const OperationProgress& p) {
 }
 
 void TOperationPanel::operationStarted(std::function<void()> stop) {
-    stop_ = std::move(stop);
-    CancelButton->setEnabled(true);
-    CancelButton->setText("Avbryt");
+    CancelButton->Arm(std::move(stop));
     showProgress(OperationProgress{});
     show();
 }
@@ -94,7 +110,7 @@ void TOperationPanel::showProgress(const OperationProgress& p) {
 }
 
 void TOperationPanel::operationEnded() {
-    stop_ = nullptr;
+    CancelButton->Disarm();
     hide();
 }
 
@@ -162,14 +178,15 @@ void OperationRunner::finish(OperationResult result) {
     deliverProgress();
     OperationView* view = view_;
     Finished finished = std::move(finished_);
-    operation_.reset();
+    // The runner is idle from here on; the operation lives until the finish function has read it.
+    const std::unique_ptr<Operation> ended = std::move(operation_);
     view_ = nullptr;
     finished_ = nullptr;
     if (view)
         view->operationEnded();
     emit busyChanged(false);
     if (finished)
-        finished(result);
+        finished(*ended, result);
     if (result.failed()) {
         const SqlError& e = *result.error;
         throw SqlError(e.number(), e.sqlState(), OutcomeText(result));

@@ -84,10 +84,11 @@ TEST_F(BackupCommands, RefusalsAndQuestionsWithoutATerminal) {
         std::string said;
     };
     const Case cases[] = {
-        {{"backup-copy"}, 2, "--all"},
+        {{"backup-copy"}, 2, "dravn6sqladm: Manglar eitt av --all,TABLE"},
         {{"backup-copy", "--all", "accounts"}, 2, "--all"},
-        {{"backup-copy", "nosuch"}, 2, "Tabellen nosuch finst ikkje i databasa " + source->name() + "."},
-        {{"dump", "--folder", folder + "missing", "accounts"}, 2, "Mappa " + folder + "missing finst ikkje."},
+        // Something missing on the server or the disk is no wrong usage.
+        {{"backup-copy", "nosuch"}, 1, "Tabellen nosuch finst ikkje i databasa " + source->name() + "."},
+        {{"dump", "--folder", folder + "missing", "accounts"}, 1, "Mappa " + folder + "missing finst ikkje."},
         // The missing local database is a question; without a terminal nobody answers it.
         {{"copy-local", "accounts"}, 2, "--yes"},
         // The company server given as the workstation's own server: refused, nothing copied.

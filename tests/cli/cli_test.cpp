@@ -61,10 +61,11 @@ TEST_F(CliTest, UsageHelpAndVersion) {
         {{"--help"}, 0, "DRAVN_PASSWORD"},
         {{"upgrade", "--help"}, 0, "--dry-run"},
         {{"--version"}, 0, "dravn6sqladm 11.69-3361  24.11.2026"},
-        {{}, 2, "A subcommand is required"},
-        {{"databases", "--no-such-option"}, 2, "--no-such-option"},
-        {{"--password", "x", "databases"}, 2, "--password"},
-        {{"create"}, 2, "NAME"},
+        {{}, 2, "dravn6sqladm: Manglar kommando"},
+        {{"databases", "--no-such-option"}, 2, "dravn6sqladm: Uventa argument: --no-such-option"},
+        {{"--password", "x", "databases"}, 2, "dravn6sqladm: Uventa argument: "},
+        {{"create"}, 2, "dravn6sqladm: Manglar NAME"},
+        {{"databases", "--server"}, 2, "dravn6sqladm: Manglar verdi for --server"},
         {{"tables"}, 2, "tables treng ei database: gje --database NAMN."},
         {{"upgrade", "--dry-run"}, 2, "upgrade treng ei database"},
     };
@@ -117,7 +118,7 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
         for (const char* command : {"create", "drop"}) {
             CliRun r = run({"--yes", command, bad});
             EXPECT_EQ(r.code, 2) << command << " " << bad << r.err;
-            EXPECT_EQ(r.err, InvalidDatabaseNameMessage(bad) + "\n");
+            EXPECT_EQ(r.err, "dravn6sqladm: " + InvalidDatabaseNameMessage(bad) + "\n");
         }
     }
     EXPECT_TRUE(exists(victim.name()));
@@ -138,7 +139,7 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
 
     CliRun again = run({"create", name});
     EXPECT_EQ(again.code, 1);
-    EXPECT_EQ(again.err, DatabaseExistsMessage(name) + "\n");
+    EXPECT_EQ(again.err, "dravn6sqladm: " + DatabaseExistsMessage(name) + "\n");
 
     // A question nobody can answer ends with exit code 2 and names --yes.
     CliRun unanswered = run({"drop", name});
@@ -152,7 +153,7 @@ TEST_F(CliTest, CreateAndDropWithTheConsolesChecks) {
         for (const char* command : {"create", "drop"}) {
             CliRun r = run({"--yes", command, own});
             EXPECT_EQ(r.code, 2) << command << " " << own;
-            EXPECT_EQ(r.err, SystemDatabaseMessage(own) + "\n");
+            EXPECT_EQ(r.err, "dravn6sqladm: " + SystemDatabaseMessage(own) + "\n");
         }
     }
     EXPECT_TRUE(exists("mysql"));
@@ -235,7 +236,8 @@ TEST_F(CliTest, AFailedUpgradeSaysWhereItStopped) {
     ASSERT_EQ(lines.size(), 2u) << r.err;
     EXPECT_TRUE(lines[0].starts_with("dravn6sqladm: ")) << lines[0];
     EXPECT_EQ(lines[1],
-              "Oppretta 0 tabellar og la til 0 felt. Oppgraderinga stoppa før 2 tabellar var ferdige.");
+              "dravn6sqladm: Oppretta 0 tabellar og la til 0 felt. Oppgraderinga stoppa før 2 tabellar var "
+              "ferdige.");
     EXPECT_TRUE(r.out.empty()) << r.out;
     const std::vector<std::string> users = scratch.admin().fieldNames("users");
     EXPECT_EQ(std::find(users.begin(), users.end(), "lastname"), users.end());
@@ -258,7 +260,7 @@ TEST_F(CliTest, PasswordSourcesAndAWrongPassword) {
         {"wrong in the file", std::nullopt, {"--password-file", bad}, 1, "Access denied"},
         {"the variable goes first", test::RootPassword(), {"--password-file", bad}, 0, ""},
         {"first line of the file", std::nullopt, {"--password-file", right}, 0, ""},
-        {"unreadable file", std::nullopt, {"--password-file", cli.root() + "none.txt"}, 2, "none.txt"},
+        {"unreadable file", std::nullopt, {"--password-file", cli.root() + "none.txt"}, 1, "none.txt"},
         {"nothing and no terminal", std::nullopt, {}, 2, "set DRAVN_PASSWORD eller gje --password-file FIL"},
     };
     for (const Case& c : cases) {
@@ -280,6 +282,8 @@ TEST_F(CliTest, PasswordSourcesAndAWrongPassword) {
 // The password typed on a terminal is not echoed; a question on a terminal takes the answer typed;
 // progress is drawn on the terminal.
 TEST_F(CliTest, OnATerminal) {
+    if (auto missing = test::PseudoTerminalMissing())
+        GTEST_SKIP() << *missing;
     test::ScratchDatabase scratch(test::CompanyRoot(), "dvt_cli_tty");
     cli.env["DRAVN_PASSWORD"] = std::nullopt;
     const std::string question = "Vil du virkelig slette heile databasa " + scratch.name() + "? [j/N] ";
@@ -363,6 +367,7 @@ TEST_F(CliTest, SignalStopsTheUpgradeBetweenTables) {
     // The upgrade waits at its first table while the test holds it locked.
     scratch.admin().execute("LOCK TABLES users WRITE");
     pid_t pid = cli.start(OnCompanyServer({"--database", scratch.name(), "upgrade"}));
+    ASSERT_GT(pid, 0);
     bool waiting = false;
     for (int i = 0; i < 300 && !waiting; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,6 +1,10 @@
 // The built dravn6sqladm's select: the tab's SELECT from --columns, --where and the table, its rows
 // on standard output in the server's file format, and a refused statement.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "mysql/sql_connection.h"
 #include "support/cli_runner.h"
@@ -55,6 +59,28 @@ TEST_F(SelectCommandTest, RowsOfTheBuiltSelect) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_TRUE(r.err.empty()) << r.err;
     }
+}
+
+// A reader that goes after the first lines (`select ... | head -3`) ends the command quietly, as
+// Unix tools end: no message, exit code 0 (or the end by SIGPIPE).
+TEST_F(SelectCommandTest, AReaderThatHasGoneEndsItQuietly) {
+    // More rows than the pipe and the command's own buffer hold, so that writes fail midway.
+    scratch->admin().execute("INSERT INTO t (id, note) SELECT seq, REPEAT('x', 100) FROM seq_3_to_20000");
+    const std::string fifo = cli.root() + "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cli.standardOutput = fifo;
+    const pid_t pid = cli.start(test::OnCompanyServer({"--database", scratch->name(), "select", "t"}));
+    ASSERT_GT(pid, 0);
+    std::vector<std::string> head;
+    {
+        std::ifstream reader(fifo);
+        for (std::string line; head.size() < 3 && std::getline(reader, line);)
+            head.push_back(line);
+    }
+    test::CliRun r = cli.finish(pid);
+    EXPECT_EQ(head.size(), 3u);
+    EXPECT_TRUE(r.code == 0 || r.code == 128 + SIGPIPE) << r.code;
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST_F(SelectCommandTest, RefusedStatementWritesNoRows) {

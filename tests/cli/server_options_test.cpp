@@ -50,7 +50,8 @@ TEST(ServerOptions, LocalPasswordComesFromTheVariableThenTheFileAndNeverFromNowh
             EXPECT_EQ(ReadPassword(LocalPasswordSource(local), host, ui), c.password);
         } catch (const CommandExit& e) {
             EXPECT_FALSE(c.password);
-            EXPECT_EQ(e.code, kExitUsage);
+            // A file that is not there is missing on disk; nothing to ask with is wrong usage.
+            EXPECT_EQ(e.code, c.file.empty() ? kExitUsage : kExitFailed);
             EXPECT_NE(
                 e.message.find(c.file.empty() ? "set DRAVN_LOCAL_PASSWORD eller gje --local-password-file"
                                               : c.file),

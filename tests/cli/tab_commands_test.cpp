@@ -43,6 +43,8 @@ class TabCommands : public ::testing::Test {
 };
 
 TEST_F(TabCommands, UsersAreListedAddedDeactivatedAndActivated) {
+    if (auto missing = test::PseudoTerminalMissing())
+        GTEST_SKIP() << *missing;
     db().execute(SchemaScript().tableStatement("users"));
     const std::string password = "Hem'meleg\\ \"pw\" 7";
     const std::string name = test::UniqueName("o'b");
@@ -60,7 +62,7 @@ TEST_F(TabCommands, UsersAreListedAddedDeactivatedAndActivated) {
     cli.env["DRAVN_NEW_USER_PASSWORD"] = password;
     CliRun added = run(add);
     ASSERT_EQ(added.code, 0) << added.err;
-    EXPECT_EQ(added.err, "Oppretta brukaren " + name + " (id 1) og kontoen på tenaren.\n");
+    EXPECT_EQ(added.err, "dravn6sqladm: Oppretta brukaren " + name + " (id 1) og kontoen på tenaren.\n");
     // The same user name again (in capitals) is refused before anything is written.
     std::vector<std::string> same = add;
     std::transform(name.begin(), name.end(), same[9].begin(),
@@ -154,7 +156,7 @@ TEST_F(TabCommands, MaintenanceReportsAndItsExitCode) {
          {std::vector<std::string>{"repair", "users;DROP TABLE accounts"}, {"repair", "users", "FAST"}}) {
         CliRun r = run(refused);
         EXPECT_EQ(r.code, 2) << r.err;
-        EXPECT_TRUE(Has(r.err, "Ugyldig tabellnamn")) << r.err;
+        EXPECT_TRUE(r.err.starts_with("dravn6sqladm: Ugyldig tabellnamn")) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_EQ(db().tableNames().size(), 5u);
@@ -171,13 +173,14 @@ TEST_F(TabCommands, DocumentStorageWithItsQuestionsAndChecks) {
 
     CliRun moved = run({"--yes", "move-documents"});
     ASSERT_EQ(moved.code, 0) << moved.err;
-    EXPECT_EQ(moved.err, "Dokumenta er flytta til document_blob (2 dokument).\n");
+    EXPECT_EQ(moved.err, "dravn6sqladm: Dokumenta er flytta til document_blob (2 dokument).\n");
     EXPECT_EQ(db().queryValue("SELECT HEX(document_data) FROM document_blob WHERE id=1"), "00FF0D0A");
     CliRun twice = run({"--yes", "move-documents"});
     EXPECT_EQ(twice.code, 1);
-    EXPECT_EQ(twice.err,
-              "Finn ikkje feltet \"document_data\". Dokumenta er allereie flytta, eller tabellen er "
-              "skada.\n");
+    EXPECT_EQ(
+        twice.err,
+        "dravn6sqladm: Finn ikkje feltet \"document_data\". Dokumenta er allereie flytta, eller tabellen er "
+        "skada.\n");
 
     for (int round = 0; round < 2; ++round) {
         CliRun split = run({"--yes", "split-documents"});

@@ -43,7 +43,7 @@ TEST_F(ConsoleSession, CreateUpgradeAndDropRunOnTheSessionAndAreLogged) {
 
     s.DatabaseConnection.execute("ALTER TABLE users DROP COLUMN lastname");
     // The upgrade's statements run through the session's RunSQL when it is run on the session.
-    std::unique_ptr<TableUpgrade> upgrade = PlanTableUpgrade(s.DatabaseConnection, script, ui);
+    Plan<TableUpgrade> upgrade = PlanTableUpgrade(s.DatabaseConnection, script, ui);
     ASSERT_TRUE(upgrade);
     upgrade->runThrough(SessionRunSQL(s));
     StopToken stop;

@@ -78,20 +78,18 @@ TEST_F(DocumentStorage, MoveCopiesEveryByteThenDropsTheDataColumns) {
     const std::vector<std::string> columns = db().fieldNames("document");
     ui.yesNoAnswers = {true};
 
-    DocumentStoragePlan plan = PlanDocumentMove(db(), ui, tables(), scratch->options(), 3);
+    Plan<Operation> plan = PlanDocumentMove(db(), ui, tables(), scratch->options(), 3);
     EXPECT_EQ(ui.questions, (std::vector<std::string>{kMoveDocumentsQuestion}));
-    EXPECT_TRUE(plan.refreshTableState);
-    ASSERT_NE(plan.operation, nullptr);
+    ASSERT_TRUE(plan);
     EXPECT_EQ(
-        plan.operation->plannedSteps(),
+        plan->plannedSteps(),
         (std::vector<std::string>{
             "DROP TABLE document_blob", "CREATE TABLE document_blob LIKE document",
             "LOCK TABLES document WRITE, document_blob WRITE", "INSERT document_blob SELECT * FROM document",
             "ALTER TABLE document DROP COLUMN document_tumb_data, DROP COLUMN document_data",
             "UNLOCK TABLES"}));
     std::vector<OperationProgress> seen;
-    const OperationResult result =
-        run(*plan.operation, [&](const OperationProgress& p) { seen.push_back(p); });
+    const OperationResult result = run(*plan, [&](const OperationProgress& p) { seen.push_back(p); });
     ASSERT_TRUE(result.done()) << OutcomeText(result);
     EXPECT_EQ(result.summary, "Dokumenta er flytta til document_blob (7 dokument).");
     EXPECT_EQ(result.reached.steps, 4);
@@ -118,8 +116,8 @@ TEST_F(DocumentStorage, MoveCopiesEveryByteThenDropsTheDataColumns) {
     EXPECT_TRUE(Logged("RunSQL: INSERT document_blob SELECT * FROM document WHERE id>=7 AND id<=7"));
     ui.questions.clear();
     plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
-    EXPECT_EQ(plan.operation, nullptr);
-    EXPECT_FALSE(plan.refreshTableState);
+    EXPECT_FALSE(plan);
+    EXPECT_TRUE(plan.refused());
     EXPECT_EQ(ui.messages, (std::vector<std::string>{kNoDocumentDataMessage}));
     EXPECT_TRUE(ui.questions.empty());
 }
@@ -149,10 +147,9 @@ TEST_F(DocumentStorage, ChecksAndAnswersThatStopTheMoveChangeNothing) {
         ui.yesNoAnswers = {c.answer};
         if (c.blobRow)
             db().execute("INSERT INTO document_blob (id) VALUES (99)");
-        DocumentStoragePlan plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
-        EXPECT_EQ(plan.operation, nullptr);
-        EXPECT_TRUE(plan.refreshTableState);
-        EXPECT_EQ(plan.declined, !c.answer);
+        Plan<Operation> plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
+        EXPECT_FALSE(plan);
+        EXPECT_EQ(plan.declined(), !c.answer);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_EQ(ui.questions, c.questions);
         EXPECT_EQ(checksum("document"), before);
@@ -169,10 +166,10 @@ TEST_F(DocumentStorage, AMoveKilledOrStoppedDuringTheCopyLeavesDocumentAsItWas) 
         SCOPED_TRACE(kill ? "killed" : "stopped");
         ui.yesNoAnswers = {true};
         stop.reset();
-        DocumentStoragePlan plan = PlanDocumentMove(db(), ui, tables(), scratch->options(), 2);
-        ASSERT_NE(plan.operation, nullptr);
-        ASSERT_EQ(plan.operation->plannedSteps().front(), kCreateDocumentBlob);
-        const OperationResult result = run(*plan.operation, [&](const OperationProgress& p) {
+        Plan<Operation> plan = PlanDocumentMove(db(), ui, tables(), scratch->options(), 2);
+        ASSERT_TRUE(plan);
+        ASSERT_EQ(plan->plannedSteps().front(), kCreateDocumentBlob);
+        const OperationResult result = run(*plan, [&](const OperationProgress& p) {
             if (p.item != 2)
                 return;
             // Two documents are copied; both tables are locked by the move until it ends.
@@ -197,19 +194,18 @@ TEST_F(DocumentStorage, AMoveKilledOrStoppedDuringTheCopyLeavesDocumentAsItWas) 
     // Nothing stands in the way of the next attempt.
     stop.reset();
     ui.yesNoAnswers = {true};
-    DocumentStoragePlan plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
-    ASSERT_NE(plan.operation, nullptr);
-    const OperationResult result = run(*plan.operation);
+    Plan<Operation> plan = PlanDocumentMove(db(), ui, tables(), scratch->options());
+    ASSERT_TRUE(plan);
+    const OperationResult result = run(*plan);
     EXPECT_TRUE(result.done()) << OutcomeText(result);
     EXPECT_EQ(checksum("document_blob"), before);
 }
 
 TEST_F(DocumentStorage, SplitCreatesTheTwentyTablesAndTwiceChangesNothing) {
     ui.yesNoAnswers = {false};
-    DocumentStoragePlan plan = PlanDocumentSplit(ui, scratch->options());
-    EXPECT_EQ(plan.operation, nullptr);
-    EXPECT_TRUE(plan.refreshTableState);
-    EXPECT_TRUE(plan.declined);
+    Plan<Operation> plan = PlanDocumentSplit(ui, scratch->options());
+    EXPECT_FALSE(plan);
+    EXPECT_TRUE(plan.declined());
     EXPECT_EQ(ui.questions, (std::vector<std::string>{kSplitDocumentsQuestion}));
 
     db().execute("INSERT INTO document_blob (id, document_data) VALUES (1, 'x')");
@@ -221,9 +217,9 @@ TEST_F(DocumentStorage, SplitCreatesTheTwentyTablesAndTwiceChangesNothing) {
         SCOPED_TRACE(round);
         ui.yesNoAnswers = {true};
         plan = PlanDocumentSplit(ui, scratch->options());
-        ASSERT_NE(plan.operation, nullptr);
-        EXPECT_EQ(plan.operation->plannedSteps(), statements);
-        const OperationResult result = run(*plan.operation);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->plannedSteps(), statements);
+        const OperationResult result = run(*plan);
         EXPECT_TRUE(result.done());
         EXPECT_EQ(result.reached.step, 20);
         EXPECT_EQ(tables().size(), 22u);
@@ -237,8 +233,8 @@ TEST_F(DocumentStorage, SplitCreatesTheTwentyTablesAndTwiceChangesNothing) {
 TEST_F(DocumentStorage, SplitWithoutDocumentBlobEndsAtTheFirstTable) {
     db().execute("DROP TABLE document_blob");
     ui.yesNoAnswers = {true};
-    DocumentStoragePlan plan = PlanDocumentSplit(ui, scratch->options());
-    const OperationResult result = run(*plan.operation);
+    Plan<Operation> plan = PlanDocumentSplit(ui, scratch->options());
+    const OperationResult result = run(*plan);
     EXPECT_TRUE(result.failed());
     EXPECT_EQ(result.error->number(), sqlerr::NoSuchTable);
     EXPECT_EQ(result.reached.step, 1);

@@ -33,8 +33,8 @@ class LocalCopy : public ::testing::Test {
         OperationContext context(stop, std::move(sink));
         return RunOperation(op, context);
     }
-    std::unique_ptr<LocalCopyOperation> plan(ScratchDatabase& source, const std::vector<std::string>& tables,
-                                             bool createMissing = false) {
+    Plan<LocalCopyOperation> plan(ScratchDatabase& source, const std::vector<std::string>& tables,
+                                  bool createMissing = false) {
         return PlanLocalCopy(ui, source.admin(), source.options(), script, tables, LocalServerSettings{},
                              createMissing);
     }

@@ -56,19 +56,18 @@ class Replication : public ::testing::Test {
                                                      const std::vector<std::string>& tables) {
         ui.localPasswordAnswers = {test::RootPassword()};
         auto target = PrepareLocalTarget(ui, source.admin(), script, source.name(), tables,
-                                         LocalServerSettings{}, false, nullptr, LocalTargetUse::Replication);
+                                         LocalServerSettings{}, false, LocalTargetUse::Replication);
         if (!target)
             return nullptr;
         return std::make_unique<ReplicationOperation>(source.options(), std::move(*target), tables);
     }
-    std::unique_ptr<ReplicationOperation> plan(ScratchDatabase& source, bool documents, bool createMissing,
-                                               bool* declined = nullptr) {
+    Plan<ReplicationOperation> plan(ScratchDatabase& source, bool documents, bool createMissing) {
         ui.localPasswordAnswers = {test::RootPassword()};
         return PlanReplication(ui, source.admin(), source.options(), script, documents, LocalServerSettings{},
-                               createMissing, declined);
+                               createMissing);
     }
     const TableReplication& reportOf(const ReplicationOperation& op, const std::string& table) {
-        for (const TableReplication& r : *op.report())
+        for (const TableReplication& r : op.report())
             if (r.table == table)
                 return r;
         throw std::runtime_error("no report of " + table);
@@ -362,9 +361,7 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
     {
         SCOPED_TRACE("no database, creation declined");
         ui.yesNoAnswers = {false};
-        bool declined = false;
-        EXPECT_EQ(plan(source, false, false, &declined), nullptr);
-        EXPECT_TRUE(declined);
+        EXPECT_TRUE(plan(source, false, false).declined());
         ASSERT_EQ(ui.questions.size(), 1u);
         EXPECT_EQ(ui.questions[0],
                   "Databasen " + source.name() + " finst ikkje" + where +
@@ -380,7 +377,7 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
         EXPECT_EQ(op->tables().size(), script.tableNames().size() - 1);
         const OperationResult result = run(*op);
         ASSERT_TRUE(result.done()) << OutcomeText(result);
-        EXPECT_EQ(op->report()->size(), op->tables().size());
+        EXPECT_EQ(op->report().size(), op->tables().size());
         EXPECT_EQ(countIn("accounts"), "2");
         EXPECT_EQ(countIn("document_blob"), "0");
         EXPECT_EQ(local.admin().queryValue("SHOW TABLES FROM " + QuoteIdentifier(source.name()) +
@@ -421,7 +418,7 @@ TEST_F(Replication, ThePlanTakesTheSchemaTablesDocumentsOnlyWhenAsked) {
         ASSERT_TRUE(result.failed());
         EXPECT_EQ(result.error->what(), RemoteTableMissingMessage("orders", source.name()));
         EXPECT_EQ(result.reached.stepLabel, "orders");
-        EXPECT_EQ(op->report()->back().table, "offer");
+        EXPECT_EQ(op->report().back().table, "offer");
         EXPECT_EQ(local.admin().queryValue("SELECT updated FROM " + QuoteIdentifier(source.name()) +
                                            ".accounts WHERE id=1"),
                   "2024-02-01 00:00:00");
@@ -436,19 +433,16 @@ TEST_F(Replication, RefusesTheServerTheConsoleIsConnectedToAndACancelledPassword
     ScratchDatabase source(console);
     source.admin().execute("CREATE TABLE orders (id INT PRIMARY KEY, updated TIMESTAMP NULL)");
 
-    bool declined = true;
-    EXPECT_EQ(plan(source, false, true, &declined), nullptr);
-    EXPECT_FALSE(declined);
+    EXPECT_TRUE(plan(source, false, true).refused());
     EXPECT_EQ(
         ui.messages,
         (std::vector<std::string>{SameServerMessage(LocalServerSettings{}, LocalTargetUse::Replication)}));
 
     ui.messages.clear();
     ui.localPasswordAnswers = {std::nullopt};
-    EXPECT_EQ(PlanReplication(ui, source.admin(), source.options(), script, false, LocalServerSettings{},
-                              true, &declined),
-              nullptr);
-    EXPECT_TRUE(declined);
+    EXPECT_TRUE(
+        PlanReplication(ui, source.admin(), source.options(), script, false, LocalServerSettings{}, true)
+            .declined());
     EXPECT_TRUE(ui.messages.empty());
 }
 

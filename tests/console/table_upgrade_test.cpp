@@ -122,7 +122,7 @@ TEST_F(TableUpgradeTest, PlanFromTheServerRunsOnItsOwnConnection) {
     db().execute("ALTER TABLE team DROP COLUMN id");
     db().execute("DROP TABLE groups");
 
-    std::unique_ptr<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui, scratch->options());
+    Plan<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui, scratch->options());
     ASSERT_TRUE(plan);
     const std::vector<TableUpgradeStep> expected = {
         {"contact", true, {script.tableStatement("contact")}},
@@ -152,7 +152,7 @@ TEST_F(TableUpgradeTest, PlanFromTheServerRunsOnItsOwnConnection) {
 TEST_F(TableUpgradeTest, StopsBetweenTablesAndSaysHowFarItGot) {
     db().execute("DROP TABLE groups");
     db().execute("DROP TABLE team");
-    std::unique_ptr<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui);
+    Plan<TableUpgrade> plan = PlanTableUpgrade(db(), script, ui);
     plan->runThrough(log.runOn(db()));
     StopToken stop;
     OperationContext context(stop, [&](const OperationProgress&) { stop.requestStop(); });

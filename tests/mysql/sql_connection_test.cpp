@@ -229,7 +229,26 @@ TEST(SqlConnection, TlsIsNeverDroppedSilently) {
     ConnectOptions wrongCa = tls;
     wrongCa.server = test::CompanyServer();
     wrongCa.tlsCa = TlsDir() + "/client-cert.pem";
-    EXPECT_THROW(c.open(wrongCa), SqlError);
+    try {
+        c.open(wrongCa);
+        ADD_FAILURE() << "a certificate the CA did not sign was accepted";
+    } catch (const SqlError& e) {
+        // A refusal at connect is no lost connection (the lamp and the reconnect offer are not
+        // for it).
+        EXPECT_FALSE(IsConnectionLost(e)) << e.number() << " " << e.what();
+    }
+}
+
+// Only the errors that mean an open connection went away count as lost; refusals at connect (TLS,
+// a certificate, an authentication plugin) and other client errors do not.
+TEST(SqlConnection, WhichErrorsMeanTheConnectionIsLost) {
+    const struct {
+        unsigned number;
+        bool lost;
+    } cases[] = {{2006, true},  {2013, true},  {2055, true},  {2026, false}, {2059, false},
+                 {2061, false}, {2002, false}, {2003, false}, {2014, false}, {1045, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsConnectionLost(SqlError(c.number, "HY000", "x")), c.lost) << c.number;
 }
 
 // A connection the server ends (a restart, the idle time-out, KILL) is recognised as lost on the

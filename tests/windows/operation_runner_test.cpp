@@ -75,7 +75,14 @@ TEST_F(RunnerTest, RunsOffTheWindowThreadAndShowsProgressWhileTheWindowHandlesEv
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
     ticker.start(5);
 
-    ASSERT_TRUE(runner.start(std::move(op), panel, [&](const OperationResult& r) { ended = r; }));
+    // The finish function gets the operation itself, still alive, with the runner already idle.
+    int batchesAtEnd = 0;
+    bool busyAtEnd = true;
+    ASSERT_TRUE(runner.start(std::move(op), panel, [&](BatchOperation& done, const OperationResult& r) {
+        ended = r;
+        batchesAtEnd = done.batchesDone;
+        busyAtEnd = runner.busy();
+    }));
     EXPECT_TRUE(runner.busy());
     EXPECT_FALSE(panel.isHidden());
     EXPECT_TRUE(panel.CancelButton->isEnabled());
@@ -92,6 +99,8 @@ TEST_F(RunnerTest, RunsOffTheWindowThreadAndShowsProgressWhileTheWindowHandlesEv
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->done());
     EXPECT_EQ(ended->summary, "10 batches");
+    EXPECT_EQ(batchesAtEnd, 10);
+    EXPECT_FALSE(busyAtEnd);
     EXPECT_FALSE(onWindowThread);
     EXPECT_TRUE(sawSecondTable);
     EXPECT_GT(timerTicks, 5) << "the window thread kept handling events";
@@ -102,7 +111,8 @@ TEST_F(RunnerTest, RunsOffTheWindowThreadAndShowsProgressWhileTheWindowHandlesEv
 TEST_F(RunnerTest, AvbrytStopsAtTheNextBatchAndWhatWasDoneStaysDone) {
     auto op = std::make_unique<BatchOperation>();
     std::optional<OperationResult> ended;
-    ASSERT_TRUE(runner.start(std::move(op), panel, [&](const OperationResult& r) { ended = r; }));
+    ASSERT_TRUE(
+        runner.start(std::move(op), panel, [&](BatchOperation&, const OperationResult& r) { ended = r; }));
     QElapsedTimer timer;
     timer.start();
     while (panel.StepLabel->text() != "Tabell 1 av 2: t1" && timer.elapsed() < 5000)
@@ -124,7 +134,8 @@ TEST_F(RunnerTest, AFailureReachesTheCentralHandlerWithHowFarTheRunGot) {
     auto op = std::make_unique<BatchOperation>();
     op->failAtBatch = 7;
     std::optional<OperationResult> ended;
-    ASSERT_TRUE(runner.start(std::move(op), panel, [&](const OperationResult& r) { ended = r; }));
+    ASSERT_TRUE(
+        runner.start(std::move(op), panel, [&](BatchOperation&, const OperationResult& r) { ended = r; }));
     runner.waitForEnd();
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->failed());

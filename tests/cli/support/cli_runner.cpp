@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +38,24 @@ int ExitCode(int status) {
     return -1;
 }
 
+// Signals the child; a pid below 1 would name a process group or every process the user may
+// signal, so it is refused.
+void SignalChild(pid_t pid, int signal) {
+    if (pid > 0)
+        ::kill(pid, signal);
+}
+
 }  // namespace
+
+std::optional<std::string> PseudoTerminalMissing() {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return std::string("this machine gives no pseudo-terminal (openpty: ") + std::strerror(errno) +
+               "; is /dev/pts mounted?)";
+    ::close(master);
+    ::close(slave);
+    return std::nullopt;
+}
 
 CliRunner::CliRunner() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dravn-cli-XXXXXX").string();
@@ -78,6 +99,10 @@ void CliRunner::exec(const std::vector<std::string>& args) {
 pid_t CliRunner::start(const std::vector<std::string>& args) {
     const std::string out = root_ + "stdout", err = root_ + "stderr";
     pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << DRAVN_CLI_PATH << " (fork: " << std::strerror(errno) << ")";
+        return -1;
+    }
     if (pid == 0) {
         // No terminal: a new session without a controlling terminal, input from /dev/null.
         ::setsid();
@@ -93,6 +118,10 @@ pid_t CliRunner::start(const std::vector<std::string>& args) {
 }
 
 CliRun CliRunner::finish(pid_t pid) {
+    // waitpid with a pid below 1 would wait for any child (or a process group): a start that
+    // failed has nothing to wait for.
+    if (pid < 1)
+        return {-1, {}, "not started"};
     int status = 0;
     ::waitpid(pid, &status, 0);
     return {ExitCode(status), ReadWhole(root_ + "stdout"), ReadWhole(root_ + "stderr")};
@@ -106,6 +135,12 @@ CliRun CliRunner::runOnTerminal(const std::vector<std::string>& args,
                                 const std::vector<std::pair<std::string, std::string>>& dialogue) {
     int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+        const int error = errno;
+        ADD_FAILURE() << "cannot start " << DRAVN_CLI_PATH
+                      << " on a pseudo-terminal (forkpty: " << std::strerror(error) << ")";
+        return {-1, {}, std::string("forkpty: ") + std::strerror(error)};
+    }
     if (pid == 0)
         exec(args);
     CliRun result;
@@ -134,7 +169,8 @@ CliRun CliRunner::runOnTerminal(const std::vector<std::string>& args,
             result.out.append(buffer, static_cast<size_t>(n));
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         } else if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
+            SignalChild(pid, SIGKILL);
+            ADD_FAILURE() << "no output for 60 s; the child was killed. The terminal showed:\n" << result.out;
             break;
         }
     }

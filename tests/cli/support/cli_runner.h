@@ -40,14 +40,17 @@ class CliRunner {
     // terminal only.
     std::optional<std::string> standardOutput;
 
-    // Runs to the end without a terminal.
+    // Runs to the end without a terminal. A child that cannot be started fails the test with the
+    // reason and gives code -1.
     CliRun run(const std::vector<std::string>& args);
     // Starts without a terminal; finish() waits for the end.
     pid_t start(const std::vector<std::string>& args);
     CliRun finish(pid_t pid);
 
     // Runs on a pseudo-terminal: for each pair, waits until the terminal shows the first text and
-    // then types the second. Gives up (and kills the child) after 60 s without progress.
+    // then types the second. Gives up (and kills the child, failing the test) after 60 s without
+    // progress. When the child cannot be started (forkpty fails), the test fails with the reason
+    // and the run has code -1; a test that needs a terminal checks PseudoTerminalMissing() first.
     CliRun runOnTerminal(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& dialogue);
 
@@ -56,6 +59,11 @@ class CliRunner {
 
     std::string root_;
 };
+
+// Why this machine cannot give a pseudo-terminal (a minimal chroot without /dev/pts), or nothing
+// when it can. Tests that need a terminal skip with this text:
+//     if (auto missing = PseudoTerminalMissing()) GTEST_SKIP() << *missing;
+std::optional<std::string> PseudoTerminalMissing();
 
 // The arguments that reach the company server as root: --server HOST:PORT, then the rest.
 std::vector<std::string> OnCompanyServer(std::vector<std::string> args);
