@@ -31,7 +31,8 @@ for command in $commands; do
     done
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    printf 'missing in %s: %s\n' "$page" "${missing[@]}" >&2
+    echo "missing in $page:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
     exit 1
 fi
 echo "the page names all $(wc -w <<<"$commands") commands and their options"
