@@ -23,8 +23,10 @@ $sudo apt-get build-dep -y -qq "$src" >/dev/null
 
 (cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -b -us -uc)
 rm -rf "$src"
+status=0
 if command -v lintian >/dev/null; then
-    lintian --info "$out"/*.changes
+    lintian --info "$out"/*.changes || status=$?
 fi
 echo "Packages in $out:"
 ls -1 "$out"/*.deb
+exit $status
