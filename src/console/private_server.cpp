@@ -97,10 +97,11 @@ std::string OfferPrivateServer(const std::string& script, UserInteraction& ui, c
         return SocketOf(Lines(found.output));
     if (found.exitCode == kFindNoServerInstalled)
         return {};
+    // The yes/no window is as wide as its longest line: short lines keep it on the screen.
     if (!ui.askYesNo("Ingen MariaDB- eller MySQL-server svarar på localhost.\n\n"
-                     "Vil du starte din eigen private MariaDB-server? Dataa ligg i "
-                     "~/.local/share/Dravn6SQLAdm/mariadb/, og serveren held fram etter at "
-                     "konsollen er lukka.",
+                     "Vil du starte din eigen private MariaDB-server?\n"
+                     "Dataa ligg i ~/.local/share/Dravn6SQLAdm/mariadb/,\n"
+                     "og serveren held fram etter at konsollen er lukka.",
                      true))
         return {};
 
@@ -124,9 +125,9 @@ std::string OfferPrivateServer(const std::string& script, UserInteraction& ui, c
         if (at == std::string::npos)
             continue;
         ui.showCopyableText(
-            "Den private MariaDB-serveren er starta. Brukaren root på serveren har dette passordet. "
-            "Det blir vist berre denne gongen og er ikkje lagra nokon stad: kopier det eller skriv "
-            "det ned no.\n\nLogg på med server localhost, brukar root og dette passordet.",
+            "Den private MariaDB-serveren er starta. Logg på med server localhost, brukar root og "
+            "passordet nedanfor.\n\nPassordet blir vist berre denne gongen og er ikkje lagra nokon "
+            "stad: kopier det eller skriv det ned no.",
             line.substr(at + std::string(kPasswordMarker).size()), "Passordet til root");
     }
     return socket;

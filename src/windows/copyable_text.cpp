@@ -51,7 +51,7 @@ TCopyableTextForm::TCopyableTextForm(WindowContext& context, const QString& mess
         eText->setFocus();
     });
     connect(OkButton, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
-    resize(520, 280);
+    resize(560, 340);
 }
 
 void TCopyableTextForm::FormShow() {
