@@ -97,11 +97,8 @@ std::string OfferPrivateServer(const std::string& script, UserInteraction& ui, c
         return SocketOf(Lines(found.output));
     if (found.exitCode == kFindNoServerInstalled)
         return {};
-    // The yes/no window is as wide as its longest line: short lines keep it on the screen.
-    if (!ui.askYesNo("Ingen MariaDB- eller MySQL-server svarar på localhost.\n\n"
-                     "Vil du starte din eigen private MariaDB-server?\n"
-                     "Dataa ligg i ~/.local/share/Dravn6SQLAdm/mariadb/,\n"
-                     "og serveren held fram etter at konsollen er lukka.",
+    // The yes/no window sizes itself to one line of text: the question stays short.
+    if (!ui.askYesNo("Ingen databaseserver svarar på localhost. Vil du starte din private MariaDB-server?",
                      true))
         return {};
 
