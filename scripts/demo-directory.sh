@@ -40,12 +40,20 @@ chmod 600 "$cnf"
     fi
 } > "$cnf"
 
-defaults="$top/src/session/directory_defaults.cmake"
+# The directory's account and the company schema: from the source tree, or where the package
+# installs them (the script in /usr/libexec/dravn6sqladm, the files in /usr/share/dravn6sqladm).
+if [ -f "$top/src/session/directory_defaults.cmake" ]; then
+    defaults="$top/src/session/directory_defaults.cmake"
+    schema="$top/src/schema/company_schema.sql"
+else
+    defaults="$top/../share/dravn6sqladm/directory_defaults.cmake"
+    schema="$top/../share/dravn6sqladm/company_schema.sql"
+fi
 setting() { sed -n "s/^set($1 \"\\(.*\\)\" CACHE.*/\\1/p" "$defaults"; }
 DEMO_DIRECTORY_USER=$(setting DRAVN_DIRECTORY_USER)
 DEMO_DIRECTORY_PASSWORD=$(setting DRAVN_DIRECTORY_PASSWORD)
 # The staff table exactly as the company schema has it.
-DEMO_USERS_TABLE=$(awk '/^CREATE TABLE `users`/{p=1} p{print} p&&/;$/{exit}' "$top/src/schema/company_schema.sql" |
+DEMO_USERS_TABLE=$(awk '/^CREATE TABLE `users`/{p=1} p{print} p&&/;$/{exit}' "$schema" |
     sed '1s/^CREATE TABLE/CREATE TABLE IF NOT EXISTS/')
 export DEMO_DIRECTORY_USER DEMO_DIRECTORY_PASSWORD DEMO_USERS_TABLE
 

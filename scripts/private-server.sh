@@ -8,7 +8,12 @@
 #                                      socket to use on the last line
 #   scripts/private-server.sh stop     stops it
 #   scripts/private-server.sh status   says whether it runs
+#   scripts/private-server.sh find     prints the socket of a server that answers on localhost
+#                                      (exit 0); exit 1 when none answers, 3 when none answers
+#                                      and no MariaDB server is installed to start
 set -euo pipefail
+# The server programs lie in /usr/sbin, which a desktop session's PATH may lack.
+PATH=$PATH:/usr/sbin:/sbin
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}/Dravn6SQLAdm/mariadb
 socket="$data_home/mysqld.sock"
 pidfile="$data_home/mysqld.pid"
@@ -24,11 +29,24 @@ running_pid() {
     [[ $pid =~ ^[1-9][0-9]*$ ]] && kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
 
-start() {
+# Prints the socket of a server that answers on localhost; fails when none does.
+find_answering() {
     local candidates=("${MYSQL_UNIX_PORT:-}" /run/mysqld/mysqld.sock /var/run/mysqld/mysqld.sock "$socket")
     for s in "${candidates[@]}"; do
         if [ -n "$s" ] && [ -S "$s" ] && answers "$s"; then echo "$s"; return 0; fi
     done
+    return 1
+}
+
+find_server() {
+    find_answering && return 0
+    command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null && command -v mariadb >/dev/null ||
+        exit 3
+    exit 1
+}
+
+start() {
+    find_answering && return 0
     mkdir -p "$data_home"
     chmod 700 "$data_home"
     local as_root=() fresh=no
@@ -71,9 +89,10 @@ stop() {
 
 case "${1:-}" in
     start) start ;;
+    find) find_server ;;
     stop) stop ;;
     status)
         if pid=$(running_pid); then echo "The private MariaDB server runs (process $pid, socket $socket)."
         else echo "The private MariaDB server is not running."; fi ;;
-    *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|status|find" >&2; exit 2 ;;
 esac

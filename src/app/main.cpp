@@ -8,9 +8,11 @@
 // connection, FinishProgram stores and saves the settings, and the log is written last. The same
 // steps run when the program is ended at once (terminateProgram).
 #include <QTimer>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "console/private_server.h"
 #include "forms/dravn_adm_form.h"
 #include "forms/forms_context.h"
 #include "forms/sql_form.h"
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     ui.SetTerminateCallback([&](int) { endOfRun(); });
     app.SetUserInteraction(&ui);
     app.SetErrorLogger([&](const std::string& text) { foundation.LogLine("FEIL: " + text); });
+
+    // Installed and started from the menu, the console has no ./run before it: when no server
+    // answers on localhost it offers the user's private server. The socket found or started is
+    // where every connection to localhost goes.
+    const std::string socket =
+        dravn::OfferPrivateServer(dravn::PrivateServerScript(host.programPath()), ui, dravn::RunProgram);
+    if (!socket.empty())
+        ::setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
 
     int exitCode = 0;
     {

@@ -22,6 +22,13 @@ public:
     // The password of the workstation's own server for a second connection; nothing when cancelled.
     virtual std::optional<std::string> askLocalServerPassword(const std::string& user,
                                                               const std::string& server) = 0;
+    // A message with a text the person can select and copy, such as a password shown only once
+    // (caption empty for the default caption). By default the plain message box with the text
+    // below the message.
+    virtual void showCopyableText(const std::string& message, const std::string& copyable,
+                                  const std::string& caption = {}) {
+        showMessage(message + "\n\n" + copyable, caption);
+    }
     // Wait cursor on (true) or back to normal (false).
     virtual void setWaitCursor(bool busy) = 0;
     // The status window of a lookup on the directory server: shown without being modal (made

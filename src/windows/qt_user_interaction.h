@@ -70,6 +70,9 @@ class QtUserInteraction : public UserInteraction {
     InputDialog* Input() const { return input_.get(); }
 
     void showMessage(const std::string& text, const std::string& caption = {}) override;
+    // In windows/copyable_text.cpp.
+    void showCopyableText(const std::string& message, const std::string& copyable,
+                          const std::string& caption = {}) override;
     bool askYesNo(const std::string& question, bool defaultYes) override;
     std::string askInput(const std::string& prompt, const std::string& defaultText) override;
     std::string chooseFolder(const std::string& startFolder) override;
