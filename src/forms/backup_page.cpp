@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -92,7 +93,13 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     left->addWidget(Button6);
     layout->addWidget(panel13);
 
-    auto* right = new QVBoxLayout();
+    // The buttons and their explanations lie in a column that scrolls when the page is lower than
+    // they need (the operation panel takes room while a run goes on), so that an explanation never
+    // lies over a button.
+    auto* column = new QWidget();
+    column->setObjectName("BackupButtonColumn");
+    auto* right = new QVBoxLayout(column);
+    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(12);
     auto add = [&](QPushButton*& button, const QString& name, const QString& caption, QLabel*& label,
                    const QString& labelName, const QString& text) {
@@ -121,7 +128,13 @@ TBackupPage::TBackupPage(PageHost& host, QTabWidget* tabs)
     add(VerifyBackupButton, "VerifyBackupButton", "Kontroller sikkerheitskopi …", Label24, "Label24",
         "Ein dump blir prøvd lagd inn på lokal server og samanlikna.");
     right->addStretch(1);
-    layout->addLayout(right, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("BackupButtonScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(column);
+    layout->addWidget(scroll, 1);
 
     view_ = std::make_unique<FollowingView>(host_, BackupTables);
     // Until a database is chosen there is nothing to copy.
