@@ -1,15 +1,9 @@
 #include "console/restore.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "console/dump_file_reader.h"
 #include "console/dump_loader.h"
@@ -58,31 +52,18 @@ std::string RowsText(std::uint64_t rows) {
     return std::to_string(rows) + (rows == 1 ? " rad" : " rader");
 }
 
-// How many tables of a run load at once.
-constexpr std::size_t kParallelTables = 2;
-
-// One table of a run as its worker reports it. `building` is written under the run's mutex;
-// isView and rowCount are read only after the worker has ended.
+// One table of a run once its worker has ended.
 struct TableLoad {
-    static constexpr int kWaiting = 0, kLoading = 1, kDone = 2;
-    std::atomic<int> state{kWaiting};
-    std::atomic<std::uint64_t> rows{0};  // rows sent so far
-    std::string building;                // the temporary table, once it is being loaded
+    std::string building;  // the temporary table, once it is being loaded
     bool isView = false;
-    std::uint64_t rowCount = 0;
+    std::uint64_t rows = 0;
 };
 
 // Loads one table's file into load.building and checks what arrived against the manifest (or the
-// file's closing row count); raises DumpFileError for a difference. Stops between statements
-// once `abort` is set.
-void LoadChecked(DumpLoader& loader, const std::string& folder, const FolderTable& t, TableLoad& load,
-                 const std::atomic<bool>& abort) {
-    const LoadedFile file = loader.load(
-        folder + t.file, t.table, load.building, [&](std::uint64_t rows) { load.rows = rows; },
-        [&] {
-            if (abort)
-                throw OperationCancelled{};
-        });
+// file's closing row count); raises DumpFileError for a difference.
+void LoadChecked(TableLoadWork& work, const std::string& folder, const FolderTable& t, TableLoad& load) {
+    const LoadedFile file =
+        work.loader.load(folder + t.file, t.table, load.building, work.progress, work.checkStop);
     if (file.isView) {
         load.isView = true;
         return;
@@ -94,7 +75,7 @@ void LoadChecked(DumpLoader& loader, const std::string& folder, const FolderTabl
         throw DumpFileError("tabellen fekk " + RowsText(file.rows) + ", men dumpen har " + RowsText(want));
     if (t.expected && file.digest != t.expected->digest)
         throw DumpFileError("radene som kom inn er ikkje dei same som i dumpen (digest er ulik)");
-    load.rowCount = file.rows;
+    load.rows = file.rows;
 }
 
 }  // namespace
@@ -189,52 +170,13 @@ void RestoreOperation::run(OperationContext& context) {
                                      " manglar");
     }
 
-    // The tables load two at a time, each on a worker thread with its own loader and connections.
-    // The workers never touch the context: they publish their progress in TableLoad, and this
-    // thread reports it, watches for a stop and hands it on through `abort`.
+    // Two tables load at once, each on a worker of its own. A table is named before it is created,
+    // so that a failed run drops what it created (once the workers have ended).
     const std::size_t count = tables_.size();
     std::vector<TableLoad> loads(count);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t nextTable = 0;
-    std::atomic<bool> abort{false};
-    std::exception_ptr failure;  // the first error of a worker, raised here after all have ended
-    auto worker = [&] {
-        try {
-            std::unique_ptr<DumpLoader> loader;
-            for (;;) {
-                std::size_t i = 0;
-                {
-                    std::lock_guard lock(mutex);
-                    if (abort || nextTable == count)
-                        return;
-                    i = nextTable++;
-                }
-                const FolderTable& t = tables_[i];
-                TableLoad& load = loads[i];
-                if (t.expected && t.expected->isView) {
-                    load.isView = true;
-                } else {
-                    if (!loader)
-                        loader = std::make_unique<DumpLoader>(target_);
-                    {
-                        std::lock_guard lock(mutex);
-                        load.building = RestoreNewName(t.table, runId);
-                    }
-                    load.state = TableLoad::kLoading;
-                    changed.notify_all();
-                    ForTable(t.table, [&] { LoadChecked(*loader, folder_.folder, t, load, abort); });
-                }
-                load.state = TableLoad::kDone;
-                changed.notify_all();
-            }
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            // A worker stopped because another failed or a stop was requested records nothing.
-            if (!abort.exchange(true))
-                failure = std::current_exception();
-        }
-    };
+    std::vector<TableLoadStep> steps;
+    for (const FolderTable& t : tables_)
+        steps.push_back({t.table, t.expected ? static_cast<std::int64_t>(t.expected->rows) : 0});
     auto dropLoaded = [&] {
         for (const TableLoad& load : loads) {
             if (load.building.empty())
@@ -246,70 +188,19 @@ void RestoreOperation::run(OperationContext& context) {
             }
         }
     };
-    std::vector<std::pair<std::string, std::string>> loaded;  // table, its temporary name
     try {
         context.checkStop();
-        bool stopped = false;
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t w = 0; w < std::min<std::size_t>(kParallelTables, count); ++w)
-                workers.emplace_back([&] {
-                    worker();
-                    std::lock_guard lock(mutex);
-                    changed.notify_all();
-                });
-            // Reports the tables in order, each from its start to its end, while the next may
-            // already be loading; until every worker has ended.
-            std::size_t shown = 0;
-            bool announced = false;
-            std::uint64_t shownRows = 0;
-            // Should reporting fail, the workers stop before their threads are joined.
-            struct AbortOnExit {
-                std::atomic<bool>& abort;
-                ~AbortOnExit() { abort = true; }
-            } abortOnExit{abort};
-            for (;;) {
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait_for(lock, std::chrono::milliseconds(100));
-                }
-                const bool allEnded = std::all_of(loads.begin(), loads.end(), [](const TableLoad& l) {
-                    return l.state == TableLoad::kDone;
-                });
-                if (!abort && context.stopRequested()) {
-                    stopped = true;
-                    abort = true;
-                }
-                while (shown < count && loads[shown].state != TableLoad::kWaiting) {
-                    const FolderTable& t = tables_[shown];
-                    const TableLoad& load = loads[shown];
-                    const bool ended = load.state == TableLoad::kDone;
-                    if (!announced) {
-                        announced = true;
-                        shownRows = 0;
-                        context.beginStep(static_cast<int>(shown) + 1, static_cast<int>(count), t.table);
-                        if (t.expected)
-                            context.setItems(static_cast<std::int64_t>(t.expected->rows));
-                    }
-                    const std::uint64_t rows = load.rows;
-                    if (rows != shownRows) {
-                        shownRows = rows;
-                        context.setItem(static_cast<std::int64_t>(rows));
-                    }
-                    if (!ended)
-                        break;
-                    ++shown;
-                    announced = false;
-                }
-                if (allEnded || abort)
-                    break;
+        LoadTablesInParallel(context, target_, steps, [&](std::size_t i, TableLoadWork& work) {
+            const FolderTable& t = tables_[i];
+            TableLoad& load = loads[i];
+            if (t.expected && t.expected->isView) {
+                load.isView = true;
+                return;
             }
-            // The workers' threads end here (jthread joins).
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        if (stopped)
-            throw OperationCancelled{};
+            load.building = RestoreNewName(t.table, runId);
+            ForTable(t.table, [&] { LoadChecked(work, folder_.folder, t, load); });
+        });
+        std::vector<std::pair<std::string, std::string>> loaded;  // table, its temporary name
         std::vector<std::uint64_t> rowCounts;
         for (std::size_t i = 0; i < count; ++i) {
             if (loads[i].isView) {
@@ -317,7 +208,7 @@ void RestoreOperation::run(OperationContext& context) {
                 continue;
             }
             loaded.emplace_back(tables_[i].table, loads[i].building);
-            rowCounts.push_back(loads[i].rowCount);
+            rowCounts.push_back(loads[i].rows);
         }
         context.checkStop();
         if (!loaded.empty()) {
@@ -336,7 +227,6 @@ void RestoreOperation::run(OperationContext& context) {
             RunSQL(rename);
             for (std::size_t k = 0; k < loaded.size(); ++k)
                 done_.push_back(loaded[k].first + " (" + RowsText(rowCounts[k]) + ")");
-            loaded.clear();
             for (const std::string& old : olds)
                 RunSQL("DROP TABLE IF EXISTS " + QuoteIdentifier(old));
         }
