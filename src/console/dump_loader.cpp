@@ -244,10 +244,6 @@ TableDigest ReadTableDigest(SqlConnection& db, const std::string& table) {
     return {digest.rows(), digest.hex()};
 }
 
-}  // namespace dravn
-
-namespace dravn {
-
 void LoadTablesInParallel(OperationContext& context, const ConnectOptions& target,
                           const std::vector<TableLoadStep>& steps,
                           const std::function<void(std::size_t, TableLoadWork&)>& work,
