@@ -1,5 +1,7 @@
 #include "console/dump_loader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -82,6 +84,14 @@ struct DumpLoader::Senders {
         queue.push_back(std::move(statement));
         changed.notify_all();
     }
+    // Drops the statements not yet sent and forgets an error, once none is running: what a load
+    // that failed leaves must not reach the next.
+    void discard() {
+        std::unique_lock lock(mutex);
+        queue.clear();
+        changed.wait(lock, [&] { return busy == 0; });
+        error = nullptr;
+    }
     // Waits until every statement has run; raises the first error.
     void drain() {
         std::unique_lock lock(mutex);
@@ -112,6 +122,17 @@ DumpLoader::~DumpLoader() = default;
 LoadedFile DumpLoader::load(const std::string& path, const std::string& table, const std::string& into,
                             const std::function<void(std::uint64_t)>& progress,
                             const std::function<void()>& checkStop) {
+    try {
+        return loadFile(path, table, into, progress, checkStop);
+    } catch (...) {
+        senders_->discard();
+        throw;
+    }
+}
+
+LoadedFile DumpLoader::loadFile(const std::string& path, const std::string& table, const std::string& into,
+                                const std::function<void(std::uint64_t)>& progress,
+                                const std::function<void()>& checkStop) {
     Senders& s = *senders_;
     SqlConnection& first = *s.connections.front();
     // Statements that are not rows run on every connection (settings) or on the first, once the
@@ -221,6 +242,113 @@ TableDigest ReadTableDigest(SqlConnection& db, const std::string& table) {
     while (pipe.next(batch))
         digest.add(batch.rows);
     return {digest.rows(), digest.hex()};
+}
+
+void LoadTablesInParallel(OperationContext& context, const ConnectOptions& target,
+                          const std::vector<TableLoadStep>& steps,
+                          const std::function<void(std::size_t, TableLoadWork&)>& work,
+                          std::size_t parallel) {
+    constexpr int kWaiting = 0, kLoading = 1, kDone = 2;
+    struct State {
+        std::atomic<int> stage{kWaiting};
+        std::atomic<std::uint64_t> rows{0};  // rows sent so far
+    };
+    const std::size_t count = steps.size();
+    std::vector<State> states(count);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::atomic<bool> abort{false};
+    std::exception_ptr failure;  // the first error of a work
+    auto worker = [&] {
+        try {
+            std::unique_ptr<DumpLoader> loader;
+            for (;;) {
+                std::size_t i = 0;
+                {
+                    std::lock_guard lock(mutex);
+                    if (abort || next == count)
+                        return;
+                    i = next++;
+                }
+                if (!loader)
+                    loader = std::make_unique<DumpLoader>(target);
+                State& state = states[i];
+                state.stage = kLoading;
+                changed.notify_all();
+                TableLoadWork tools{*loader, [&](std::uint64_t rows) { state.rows = rows; },
+                                    [&] {
+                                        if (abort)
+                                            throw OperationCancelled{};
+                                    }};
+                work(i, tools);
+                state.stage = kDone;
+                changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            // A worker stopped because another failed or the run was stopped records nothing.
+            if (!abort.exchange(true))
+                failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        changed.notify_all();
+    };
+
+    bool stopped = false;
+    {
+        std::vector<std::jthread> workers;
+        // Should reporting fail, the workers stop before their threads are joined.
+        struct AbortOnExit {
+            std::atomic<bool>& abort;
+            ~AbortOnExit() { abort = true; }
+        } abortOnExit{abort};
+        for (std::size_t w = 0; w < std::min(std::max<std::size_t>(parallel, 1), count); ++w)
+            workers.emplace_back(worker);
+        std::size_t shown = 0;
+        bool announced = false;
+        std::uint64_t shownRows = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::milliseconds(100));
+            }
+            const bool allDone =
+                std::all_of(states.begin(), states.end(), [](const State& s) { return s.stage == kDone; });
+            if (!abort && context.stopRequested()) {
+                stopped = true;
+                abort = true;
+            }
+            while (shown < count && states[shown].stage != kWaiting) {
+                const State& state = states[shown];
+                const bool ended = state.stage == kDone;
+                if (!announced) {
+                    announced = true;
+                    shownRows = 0;
+                    context.beginStep(static_cast<int>(shown) + 1, static_cast<int>(count),
+                                      steps[shown].label);
+                    if (steps[shown].items)
+                        context.setItems(steps[shown].items);
+                }
+                const std::uint64_t rows = state.rows;
+                if (rows != shownRows) {
+                    shownRows = rows;
+                    context.setItem(static_cast<std::int64_t>(rows));
+                }
+                if (!ended)
+                    break;
+                ++shown;
+                announced = false;
+            }
+            if (allDone || abort)
+                break;
+        }
+        // The workers' threads are joined here.
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (stopped)
+        throw OperationCancelled{};
 }
 
 }  // namespace dravn

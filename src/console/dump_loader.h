@@ -14,10 +14,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mysql/sql_connection.h"
 
 namespace dravn {
+
+class OperationContext;
 
 struct LoadedFile {
     bool isView = false;            // the file holds a view: nothing was loaded
@@ -39,12 +42,15 @@ class DumpLoader {
     // Loads the file of `table` into the new table `into` (created from the file's CREATE TABLE),
     // then reads it back. progress receives the rows sent so far; stop is checked between
     // statements (OperationCancelled). Raises DumpFileError for a file that is refused, SqlError
-    // for the server's errors.
+    // for the server's errors; the loader can load the next file after either.
     LoadedFile load(const std::string& path, const std::string& table, const std::string& into,
                     const std::function<void(std::uint64_t rows)>& progress,
                     const std::function<void()>& checkStop);
 
   private:
+    LoadedFile loadFile(const std::string& path, const std::string& table, const std::string& into,
+                        const std::function<void(std::uint64_t rows)>& progress,
+                        const std::function<void()>& checkStop);
     struct Senders;
     ConnectOptions target_;
     std::size_t packetLimit_;
@@ -58,5 +64,28 @@ struct TableDigest {
     std::string digest;
 };
 TableDigest ReadTableDigest(SqlConnection& db, const std::string& table);
+
+// One table of a run of loads: its progress step.
+struct TableLoadStep {
+    std::string label;       // the table
+    std::int64_t items = 0;  // its rows, when known (0: not counted)
+};
+// What a table's work gets: a loader of its worker's own, where to report the rows sent, and the
+// check between statements (OperationCancelled once the run stops).
+struct TableLoadWork {
+    DumpLoader& loader;
+    std::function<void(std::uint64_t rows)> progress;
+    std::function<void()> checkStop;
+};
+
+// Runs work(i, ...) for every step, `parallel` tables at a time, each on a worker thread with a
+// DumpLoader (and so connections) of its own to `target`. The context is used on the calling
+// thread only: it shows the steps in order, each from its start to its end (the next may already
+// be loading), and a stop request there stops the workers between statements. The first error of
+// a work ends the others and is raised here once all have ended; a stop raises OperationCancelled.
+void LoadTablesInParallel(OperationContext& context, const ConnectOptions& target,
+                          const std::vector<TableLoadStep>& steps,
+                          const std::function<void(std::size_t index, TableLoadWork& work)>& work,
+                          std::size_t parallel = 2);
 
 }  // namespace dravn

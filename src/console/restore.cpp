@@ -52,6 +52,32 @@ std::string RowsText(std::uint64_t rows) {
     return std::to_string(rows) + (rows == 1 ? " rad" : " rader");
 }
 
+// One table of a run once its worker has ended.
+struct TableLoad {
+    std::string building;  // the temporary table, once it is being loaded
+    bool isView = false;
+    std::uint64_t rows = 0;
+};
+
+// Loads one table's file into load.building and checks what arrived against the manifest (or the
+// file's closing row count); raises DumpFileError for a difference.
+void LoadChecked(TableLoadWork& work, const std::string& folder, const FolderTable& t, TableLoad& load) {
+    const LoadedFile file =
+        work.loader.load(folder + t.file, t.table, load.building, work.progress, work.checkStop);
+    if (file.isView) {
+        load.isView = true;
+        return;
+    }
+    if (t.expected && file.sha256 != t.expected->sha256)
+        throw DumpFileError("fila " + t.file + " er endra eller skadd (SHA-256 er ikkje den i manifestet)");
+    const std::uint64_t want = t.expected ? t.expected->rows : file.closingRows;
+    if (file.rows != want)
+        throw DumpFileError("tabellen fekk " + RowsText(file.rows) + ", men dumpen har " + RowsText(want));
+    if (t.expected && file.digest != t.expected->digest)
+        throw DumpFileError("radene som kom inn er ikkje dei same som i dumpen (digest er ulik)");
+    load.rows = file.rows;
+}
+
 }  // namespace
 
 std::string RestoreNewName(const std::string& table, const std::string& runId) {
@@ -144,53 +170,45 @@ void RestoreOperation::run(OperationContext& context) {
                                      " manglar");
     }
 
-    std::vector<std::pair<std::string, std::string>> loaded;  // table, its temporary name
+    // Two tables load at once, each on a worker of its own. A table is named before it is created,
+    // so that a failed run drops what it created (once the workers have ended).
+    const std::size_t count = tables_.size();
+    std::vector<TableLoad> loads(count);
+    std::vector<TableLoadStep> steps;
+    for (const FolderTable& t : tables_)
+        steps.push_back({t.table, t.expected ? static_cast<std::int64_t>(t.expected->rows) : 0});
     auto dropLoaded = [&] {
-        for (const auto& [table, building] : loaded) {
+        for (const TableLoad& load : loads) {
+            if (load.building.empty())
+                continue;
             try {
-                control->execute("DROP TABLE IF EXISTS " + QuoteIdentifier(building));
+                control->execute("DROP TABLE IF EXISTS " + QuoteIdentifier(load.building));
             } catch (...) {
                 // The server is gone: the next run drops what this one left, as its lock is free.
             }
         }
     };
     try {
-        DumpLoader loader(target_);
-        const int count = static_cast<int>(tables_.size());
-        std::vector<std::uint64_t> rowCounts;
-        for (int i = 0; i < count; ++i) {
-            const FolderTable& t = tables_[static_cast<std::size_t>(i)];
-            context.checkStop();
-            context.beginStep(i + 1, count, t.table);
+        context.checkStop();
+        LoadTablesInParallel(context, target_, steps, [&](std::size_t i, TableLoadWork& work) {
+            const FolderTable& t = tables_[i];
+            TableLoad& load = loads[i];
             if (t.expected && t.expected->isView) {
-                context.note(t.table + " er ein vy og vart ikkje lagd inn att.");
+                load.isView = true;
+                return;
+            }
+            load.building = RestoreNewName(t.table, runId);
+            ForTable(t.table, [&] { LoadChecked(work, folder_.folder, t, load); });
+        });
+        std::vector<std::pair<std::string, std::string>> loaded;  // table, its temporary name
+        std::vector<std::uint64_t> rowCounts;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (loads[i].isView) {
+                context.note(tables_[i].table + " er ein vy og vart ikkje lagd inn att.");
                 continue;
             }
-            ForTable(t.table, [&] {
-                if (t.expected)
-                    context.setItems(static_cast<std::int64_t>(t.expected->rows));
-                const std::string building = RestoreNewName(t.table, runId);
-                loaded.emplace_back(t.table, building);
-                const LoadedFile file = loader.load(
-                    folder_.folder + t.file, t.table, building,
-                    [&](std::uint64_t rows) { context.setItem(static_cast<std::int64_t>(rows)); },
-                    [&] { context.checkStop(); });
-                if (file.isView) {
-                    loaded.pop_back();
-                    context.note(t.table + " er ein vy og vart ikkje lagd inn att.");
-                    return;
-                }
-                if (t.expected && file.sha256 != t.expected->sha256)
-                    throw DumpFileError("fila " + t.file +
-                                        " er endra eller skadd (SHA-256 er ikkje den i manifestet)");
-                const std::uint64_t want = t.expected ? t.expected->rows : file.closingRows;
-                if (file.rows != want)
-                    throw DumpFileError("tabellen fekk " + RowsText(file.rows) + ", men dumpen har " +
-                                        RowsText(want));
-                if (t.expected && file.digest != t.expected->digest)
-                    throw DumpFileError("radene som kom inn er ikkje dei same som i dumpen (digest er ulik)");
-                rowCounts.push_back(file.rows);
-            });
+            loaded.emplace_back(tables_[i].table, loads[i].building);
+            rowCounts.push_back(loads[i].rows);
         }
         context.checkStop();
         if (!loaded.empty()) {
@@ -209,7 +227,6 @@ void RestoreOperation::run(OperationContext& context) {
             RunSQL(rename);
             for (std::size_t k = 0; k < loaded.size(); ++k)
                 done_.push_back(loaded[k].first + " (" + RowsText(rowCounts[k]) + ")");
-            loaded.clear();
             for (const std::string& old : olds)
                 RunSQL("DROP TABLE IF EXISTS " + QuoteIdentifier(old));
         }

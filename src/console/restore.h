@@ -3,11 +3,12 @@
 // Every table is loaded beside the existing one under a temporary name (the table's name, cut to
 // fit, + "_dv6rn_" + the run's id), read back and checked: its row count and digest must equal the
 // manifest's (a folder without manifest, written by an earlier version, is checked against each
-// file's closing row count), and each file's SHA-256 the manifest's. Only when every table of the
-// run has passed do they all take their places in one RENAME TABLE (the old tables first renamed
-// to "_dv6ro_" + id, then dropped). A damaged file, a difference, a row larger than the server's
-// max_allowed_packet, a stop, a failure or a lost server therefore leave the existing tables as
-// they were.
+// file's closing row count), and each file's SHA-256 the manifest's. Two tables load at once, each
+// on a worker thread with connections of its own; the run's thread reports their progress and
+// passes a stop on to them. Only when every table of the run has passed do they all take their
+// places in one RENAME TABLE (the old tables first renamed to "_dv6ro_" + id, then dropped). A
+// damaged file, a difference, a row larger than the server's max_allowed_packet, a stop, a
+// failure or a lost server therefore leave the existing tables as they were.
 //
 // Each run holds the named lock "dv6r:" + id + ":" + database (GET_LOCK) while it runs. A run
 // first drops the tables with the temporary suffixes whose run holds no lock any more (a run that

@@ -13,6 +13,38 @@ namespace dravn {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Loads one table's file into the scratch database under its own name and compares it with the
+// manifest.
+VerifiedTable VerifyTable(TableLoadWork& work, const std::string& folder, const FolderTable& t) {
+    const std::string path = folder + t.file;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return {t.table, "missing", "fila " + t.file + " finst ikkje"};
+    try {
+        const LoadedFile file = work.loader.load(path, t.table, t.table, work.progress, work.checkStop);
+        if (file.sha256 != t.expected->sha256)
+            return {t.table, "damaged", "SHA-256 er ikkje den i manifestet"};
+        if (!file.isView && file.rows != t.expected->rows)
+            return {
+                t.table, "differs",
+                std::to_string(file.rows) + " rader, manifestet seier " + std::to_string(t.expected->rows)};
+        if (!file.isView && file.digest != t.expected->digest)
+            return {t.table, "differs", "digest er ulik"};
+        return {t.table, "ok", ""};
+    } catch (const DumpFileError& e) {
+        return {t.table, "damaged", e.what()};
+    } catch (const SqlError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        // The server refused what the file holds: a file of ours would load.
+        return {t.table, "damaged", e.what()};
+    }
+}
+
+}  // namespace
+
 VerifyOperation::VerifyOperation(ConnectOptions scratch, DumpFolderContents folder)
     : scratch_(std::move(scratch)), folder_(std::move(folder)) {
     scratch_.database.clear();
@@ -61,44 +93,27 @@ void VerifyOperation::run(OperationContext& context) {
 
     ConnectOptions into = scratch_;
     into.database = scratchName_;
-    const int count = static_cast<int>(folder_.tables.size());
-    for (int i = 0; i < count; ++i) {
-        const FolderTable& t = folder_.tables[static_cast<std::size_t>(i)];
-        context.checkStop();
-        context.beginStep(i + 1, count, t.table);
-        const std::string path = folder_.folder + t.file;
-        std::error_code error;
-        if (!fs::is_regular_file(path, error)) {
-            results_.push_back({t.table, "missing", "fila " + t.file + " finst ikkje"});
-            continue;
-        }
-        if (t.expected)
-            context.setItems(static_cast<std::int64_t>(t.expected->rows));
-        try {
-            DumpLoader loader(into);
-            const LoadedFile file = loader.load(
-                path, t.table, t.table,
-                [&](std::uint64_t rows) { context.setItem(static_cast<std::int64_t>(rows)); },
-                [&] { context.checkStop(); });
-            if (file.sha256 != t.expected->sha256)
-                results_.push_back({t.table, "damaged", "SHA-256 er ikkje den i manifestet"});
-            else if (!file.isView && file.rows != t.expected->rows)
-                results_.push_back({t.table, "differs",
-                                    std::to_string(file.rows) + " rader, manifestet seier " +
-                                        std::to_string(t.expected->rows)});
-            else if (!file.isView && file.digest != t.expected->digest)
-                results_.push_back({t.table, "differs", "digest er ulik"});
-            else
-                results_.push_back({t.table, "ok", ""});
-        } catch (const DumpFileError& e) {
-            results_.push_back({t.table, "damaged", e.what()});
-        } catch (const SqlError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            // The server refused what the file holds: a file of ours would load.
-            results_.push_back({t.table, "damaged", e.what()});
-        }
+    // Two tables load at once, each on a worker of its own; every table gets its result, in the
+    // folder's order. Only a lost server ends the run.
+    std::vector<TableLoadStep> steps;
+    for (const FolderTable& t : folder_.tables)
+        steps.push_back({t.table, t.expected ? static_cast<std::int64_t>(t.expected->rows) : 0});
+    std::vector<VerifiedTable> results(folder_.tables.size());
+    auto keepResults = [&] {
+        // After a stop or a failure, the tables that got their result (the workers have ended).
+        for (VerifiedTable& r : results)
+            if (!r.table.empty())
+                results_.push_back(std::move(r));
+    };
+    try {
+        LoadTablesInParallel(context, into, steps, [&](std::size_t i, TableLoadWork& work) {
+            results[i] = VerifyTable(work, folder_.folder, folder_.tables[i]);
+        });
+    } catch (...) {
+        keepResults();
+        throw;
     }
+    keepResults();
 }
 
 std::string VerifyOperation::summary() const {

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "console/dump_file_reader.h"
 #include "console/dump_loader.h"
@@ -149,6 +151,31 @@ TEST_F(Restore, BringsTheTablesBackToTheDumpsMoment) {
     EXPECT_EQ(ReadTableDigest(db.admin(), "exact").digest,
               ReadDumpFolder(from.string()).manifest->tables[0].digest);
     EXPECT_EQ(Leftovers(db.admin()), std::vector<std::string>{});
+}
+
+// Tables that load at once are reported on the run's own thread, one step after the other in the
+// folder's order, each up to its last row.
+TEST_F(Restore, TablesLoadingAtOnceAreReportedInOrderOnTheRunsThread) {
+    ScratchDatabase db(CompanyRoot());
+    db.admin().execute("CREATE TABLE a (id INT PRIMARY KEY)");
+    db.admin().execute("INSERT INTO a SELECT seq FROM seq_1_to_3");
+    test::FillBlobRows(db.admin(), "b", 400, 10 * 1024);
+    test::FillBlobRows(db.admin(), "c", 20, 1024);
+    const fs::path from = dump(db, {"a", "b", "c"}, "d");
+    std::vector<std::pair<int, std::string>> steps;
+    std::map<std::string, std::int64_t> lastItem;
+    bool elsewhere = false;
+    const std::thread::id runThread = std::this_thread::get_id();
+    const OperationResult result = restore(db.options(), from, {}, [&](const OperationProgress& p) {
+        elsewhere = elsewhere || std::this_thread::get_id() != runThread;
+        if (steps.empty() || steps.back() != std::pair(p.step, p.stepLabel))
+            steps.emplace_back(p.step, p.stepLabel);
+        lastItem[p.stepLabel] = p.item;
+    });
+    ASSERT_TRUE(result.done()) << OutcomeText(result);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "b"}, {3, "c"}}));
+    EXPECT_EQ(lastItem, (std::map<std::string, std::int64_t>{{"a", 3}, {"b", 400}, {"c", 20}}));
 }
 
 // Each kind of bad folder is refused before anything is swapped: the existing tables stay exactly
