@@ -20,14 +20,8 @@ std::uint64_t SizeOf(const std::string& text) {
 }
 
 PagerOptions PagerOptionsOf(const TableBrowser::Options& o) {
-    PagerOptions p;
-    p.connect = o.connect;
+    PagerOptions p = o;
     p.connect.foundRows = true;
-    p.firstChunkRows = o.firstChunkRows;
-    p.chunkBytes = o.chunkBytes;
-    p.minChunkRows = o.minChunkRows;
-    p.maxChunkRows = o.maxChunkRows;
-    p.cacheBytes = o.cacheBytes;
     return p;
 }
 

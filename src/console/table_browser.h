@@ -46,17 +46,9 @@ struct BrowserCell {
 
 class TableBrowser {
   public:
-    struct Options {
-        // Both connections (the browser's and the loader's) are opened from these, in the
-        // session's default time zone.
-        ConnectOptions connect;
-        std::size_t firstChunkRows = 200;
-        // Later chunks aim at this many bytes, between minChunkRows and maxChunkRows rows.
-        std::size_t chunkBytes = 1 << 20;
-        std::size_t minChunkRows = 50;
-        std::size_t maxChunkRows = 1000;
-        // Rows beyond this many bytes are dropped, those farthest from the view first.
-        std::size_t cacheBytes = 24u << 20;
+    // The pager's options (its connection options serve both connections, the browser's and the
+    // loader's, in the session's default time zone) and the editor's.
+    struct Options : PagerOptions {
         // The longest statement to send, when lower than the server's max_allowed_packet (0: the
         // server's).
         std::uint64_t packetLimit = 0;
