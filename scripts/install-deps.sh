@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 openssl qt6-base-dev libmariadb-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-dejavu-core libgl-dev time
-          libcli11-dev libssl-dev libzstd-dev zstd)
+          libcli11-dev libssl-dev libzstd-dev libxxhash-dev zstd)
 if [ "${1:-}" = "--gui" ]; then
     packages+=(xauth)
 fi

@@ -15,7 +15,6 @@
 #include "console/row_digest.h"
 #include "console/table_dump.h"
 #include "console/table_rows.h"
-#include "mysql/row_pipe.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
@@ -120,10 +119,10 @@ DumpLoader::DumpLoader(const ConnectOptions& target, int connections, std::size_
 DumpLoader::~DumpLoader() = default;
 
 LoadedFile DumpLoader::load(const std::string& path, const std::string& table, const std::string& into,
-                            const std::function<void(std::uint64_t)>& progress,
+                            DigestKind digest, const std::function<void(std::uint64_t)>& progress,
                             const std::function<void()>& checkStop) {
     try {
-        return loadFile(path, table, into, progress, checkStop);
+        return loadFile(path, table, into, digest, progress, checkStop);
     } catch (...) {
         senders_->discard();
         throw;
@@ -131,7 +130,7 @@ LoadedFile DumpLoader::load(const std::string& path, const std::string& table, c
 }
 
 LoadedFile DumpLoader::loadFile(const std::string& path, const std::string& table, const std::string& into,
-                                const std::function<void(std::uint64_t)>& progress,
+                                DigestKind digestKind, const std::function<void(std::uint64_t)>& progress,
                                 const std::function<void()>& checkStop) {
     Senders& s = *senders_;
     SqlConnection& first = *s.connections.front();
@@ -225,22 +224,33 @@ LoadedFile DumpLoader::loadFile(const std::string& path, const std::string& tabl
         return loaded;
     if (!created)
         throw DumpFileError("Fila " + path + " har ingen CREATE TABLE");
-    const TableDigest digest = ReadTableDigest(first, into);
+    const TableDigest digest = ReadTableDigest(first, into, digestKind);
     loaded.rows = digest.rows;
     loaded.digest = digest.digest;
     return loaded;
 }
 
-TableDigest ReadTableDigest(SqlConnection& db, const std::string& table) {
+TableDigest ReadTableDigest(SqlConnection& db, const std::string& table, DigestKind kind) {
     db.setCharacterSet("utf8mb4");
     db.execute("SET SESSION time_zone='+00:00'");
     db.execute("SET SESSION sql_mode='" + std::string(kDumpSqlMode) + "'");
     TableRowReader reader(db, table);
-    RowDigest digest;
-    RowPipe pipe(db, reader.selectSql(), kRowBatchBytes);
-    RowBatch batch;
-    while (pipe.next(batch))
-        digest.add(batch.rows);
+    const std::size_t columns = reader.columns().size();
+    RowDigest digest(kind);
+    // The texts as their columns hold them: the reader converts those of other character sets.
+    db.execute("SET SESSION character_set_results=binary");
+    SqlCursor cursor = db.query(reader.selectSql(), Fetch::Streamed);
+    std::string_view value;
+    while (cursor.advance()) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (cursor.text(c, value))
+                digest.addValue(value);
+            else
+                digest.addNull();
+        }
+        digest.endRow();
+    }
+    db.setCharacterSet("utf8mb4");
     return {digest.rows(), digest.hex()};
 }
 

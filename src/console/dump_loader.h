@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/row_digest.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
@@ -40,16 +41,16 @@ class DumpLoader {
     DumpLoader& operator=(const DumpLoader&) = delete;
 
     // Loads the file of `table` into the new table `into` (created from the file's CREATE TABLE),
-    // then reads it back. progress receives the rows sent so far; stop is checked between
-    // statements (OperationCancelled). Raises DumpFileError for a file that is refused, SqlError
-    // for the server's errors; the loader can load the next file after either.
+    // then reads it back into a digest of the given kind. progress receives the rows sent so far; stop is
+    // checked between statements (OperationCancelled). Raises DumpFileError for a file that is refused,
+    // SqlError for the server's errors; the loader can load the next file after either.
     LoadedFile load(const std::string& path, const std::string& table, const std::string& into,
-                    const std::function<void(std::uint64_t rows)>& progress,
+                    DigestKind digest, const std::function<void(std::uint64_t rows)>& progress,
                     const std::function<void()>& checkStop);
 
   private:
     LoadedFile loadFile(const std::string& path, const std::string& table, const std::string& into,
-                        const std::function<void(std::uint64_t rows)>& progress,
+                        DigestKind digest, const std::function<void(std::uint64_t rows)>& progress,
                         const std::function<void()>& checkStop);
     struct Senders;
     ConnectOptions target_;
@@ -63,7 +64,7 @@ struct TableDigest {
     std::uint64_t rows = 0;
     std::string digest;
 };
-TableDigest ReadTableDigest(SqlConnection& db, const std::string& table);
+TableDigest ReadTableDigest(SqlConnection& db, const std::string& table, DigestKind kind);
 
 // One table of a run of loads: its progress step.
 struct TableLoadStep {

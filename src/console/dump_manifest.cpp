@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console/dump_file.h"
+#include "console/row_digest.h"
 #include "mysql/sql_connection.h"
 
 namespace dravn {
@@ -142,7 +143,7 @@ std::optional<DumpManifest> ParseManifest(const std::string& text) {
         const std::vector<std::string> f = SplitTabs(line);
         const std::string& key = f[0];
         if (key == "table") {
-            if (f.size() != 7 || !IsHex(f[3], 64) || !IsHex(f[5], 64) || f[4].empty() ||
+            if (f.size() != 7 || !IsHex(f[3], 64) || !DigestKindOf(f[5]) || f[4].empty() ||
                 f[4].find_first_not_of("0123456789") != std::string::npos || f[2].empty() ||
                 f[2].find('/') != std::string::npos || (f[6] != "table" && f[6] != "view"))
                 return std::nullopt;

@@ -6,9 +6,9 @@
 // foreign keys, hash keys and every option stay), which then takes the local table's place in one
 // RENAME. A table with foreign keys, whose names cannot be used twice in a database, has its rows
 // replaced within one transaction instead. A copy that fails or is stopped part-way therefore
-// leaves the local table exactly as it was. Values move as ColumnMatch describes (row_copy.h). The remote tables are read at one point in time
-// (point_in_time.h). Columns that
-// only the local table has keep their defaults; columns that only the remote table has are not copied.
+// leaves the local table exactly as it was. Values move as ColumnMatch describes (row_copy.h). The remote
+// tables are read at one point in time (point_in_time.h). Columns that only the local table has keep their
+// defaults; columns that only the remote table has are not copied.
 #pragma once
 
 #include <memory>

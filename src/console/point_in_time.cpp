@@ -18,7 +18,8 @@ std::string PointInTimeName(PointInTimeMode mode) {
     return "none";
 }
 
-PointInTimePlan PlanPointInTime(const std::vector<PointInTimeTable>& tables, bool noLock) {
+PointInTimePlan PlanPointInTime(const std::vector<PointInTimeTable>& tables, bool noLock,
+                                PointInTimeReaders readers) {
     PointInTimePlan plan;
     if (noLock || tables.empty())
         return plan;
@@ -32,9 +33,10 @@ PointInTimePlan PlanPointInTime(const std::vector<PointInTimeTable>& tables, boo
         return plan;
     }
     plan.mode = PointInTimeMode::Locks;
+    const char* kind = readers == PointInTimeReaders::Several ? " READ" : " READ LOCAL";
     std::string lock = "LOCK TABLES ";
     for (std::size_t i = 0; i < tables.size(); ++i)
-        lock += (i ? ", " : "") + QuoteIdentifier(tables[i].name) + " READ LOCAL";
+        lock += (i ? ", " : "") + QuoteIdentifier(tables[i].name) + kind;
     plan.begin = {lock};
     plan.end = {"UNLOCK TABLES"};
     return plan;
@@ -59,9 +61,12 @@ std::vector<PointInTimeTable> DescribeForPointInTime(SqlConnection& db,
 }
 
 PointInTime::PointInTime(SqlConnection& db, const std::vector<std::string>& tables, bool noLock)
-    : db_(db),
-      plan_(PlanPointInTime(noLock ? std::vector<PointInTimeTable>{} : DescribeForPointInTime(db, tables),
-                            noLock)) {
+    : PointInTime(db, noLock ? std::vector<PointInTimeTable>{} : DescribeForPointInTime(db, tables), noLock,
+                  PointInTimeReaders::One) {}
+
+PointInTime::PointInTime(SqlConnection& db, const std::vector<PointInTimeTable>& tables, bool noLock,
+                         PointInTimeReaders readers)
+    : db_(db), plan_(PlanPointInTime(tables, noLock, readers)) {
     for (const std::string& statement : plan_.begin)
         db_.execute(statement);
     open_ = true;

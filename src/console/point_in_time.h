@@ -5,8 +5,10 @@
 // CONSISTENT SNAPSHOT and takes no locks: writers go on, and every read sees the same moment.
 // Otherwise it holds LOCK TABLES ... READ LOCAL on all of them (views included, which lock what
 // they read) from the first row to the last; inserts at the end of a MyISAM table go on meanwhile
-// and stay invisible to the reader. The two are never mixed on one connection: START TRANSACTION
-// would release the table locks.
+// and stay invisible to the reader. Other connections would see those inserts, so when other
+// connections read parts of the tables too (PointInTimeReaders::Several) the locks are plain
+// READ locks, which stop the inserts as well. The two are never mixed on one connection: START
+// TRANSACTION would release the table locks.
 #pragma once
 
 #include <string>
@@ -39,7 +41,12 @@ struct PointInTimePlan {
     std::vector<std::string> begin;
     std::vector<std::string> end;
 };
-PointInTimePlan PlanPointInTime(const std::vector<PointInTimeTable>& tables, bool noLock);
+enum class PointInTimeReaders {
+    One,      // only the connection that holds the point in time reads
+    Several,  // other connections read under its locks as well
+};
+PointInTimePlan PlanPointInTime(const std::vector<PointInTimeTable>& tables, bool noLock,
+                                PointInTimeReaders readers = PointInTimeReaders::One);
 
 // The tables of the run as the connection's current database describes them (names the database
 // lacks are left out: reading them fails later with the server's own error).
@@ -51,6 +58,9 @@ std::vector<PointInTimeTable> DescribeForPointInTime(SqlConnection& db,
 class PointInTime {
   public:
     PointInTime(SqlConnection& db, const std::vector<std::string>& tables, bool noLock);
+    // For tables described already (DescribeForPointInTime), with the given readers.
+    PointInTime(SqlConnection& db, const std::vector<PointInTimeTable>& tables, bool noLock,
+                PointInTimeReaders readers);
     ~PointInTime();
     PointInTime(const PointInTime&) = delete;
     PointInTime& operator=(const PointInTime&) = delete;

@@ -62,8 +62,8 @@ struct TableLoad {
 // Loads one table's file into load.building and checks what arrived against the manifest (or the
 // file's closing row count); raises DumpFileError for a difference.
 void LoadChecked(TableLoadWork& work, const std::string& folder, const FolderTable& t, TableLoad& load) {
-    const LoadedFile file =
-        work.loader.load(folder + t.file, t.table, load.building, work.progress, work.checkStop);
+    const LoadedFile file = work.loader.load(folder + t.file, t.table, load.building, ExpectedDigestKind(t),
+                                             work.progress, work.checkStop);
     if (file.isView) {
         load.isView = true;
         return;
@@ -88,6 +88,12 @@ std::string RestoreOldName(const std::string& table, const std::string& runId) {
 }
 std::string RestoreLockName(const std::string& database, const std::string& runId) {
     return "dv6r:" + runId + ":" + database.substr(0, 50);
+}
+
+DigestKind ExpectedDigestKind(const FolderTable& table) {
+    if (table.expected)
+        return DigestKindOf(table.expected->digest).value_or(DigestKind::Xxh3Sum);
+    return DigestKind::Xxh3Sum;
 }
 
 DumpFolderContents ReadDumpFolder(const std::string& folderIn) {

@@ -22,6 +22,7 @@
 
 #include "console/dump_manifest.h"
 #include "console/operation.h"
+#include "console/row_digest.h"
 
 namespace dravn {
 
@@ -34,6 +35,9 @@ struct FolderTable {
     std::optional<ManifestTable> expected;  // from the manifest, when the folder has one
     bool operator==(const FolderTable&) const = default;
 };
+
+// The kind of digest to compute for the table's rows: its manifest's, else that of new dumps.
+DigestKind ExpectedDigestKind(const FolderTable& table);
 
 // What a dump folder holds: its manifest (when it has one) and its tables, in the manifest's
 // order or, without manifest, by the names of its .sql and .sql.zst files.

@@ -1,23 +1,32 @@
 #include "console/row_digest.h"
 
 #include <openssl/evp.h>
+#include <xxhash.h>
 
 #include <stdexcept>
 
 namespace dravn {
 
 struct Sha256::Impl {
+    // Fetched once: starting a hash with an algorithm that is not fetched looks it up anew each
+    // time, which costs more than hashing a row.
+    EVP_MD* md = nullptr;
     EVP_MD_CTX* ctx = nullptr;
 };
 
 Sha256::Sha256() : impl_(std::make_unique<Impl>()) {
+    impl_->md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     impl_->ctx = EVP_MD_CTX_new();
-    if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx, EVP_sha256(), nullptr) != 1)
+    if (!impl_->md || !impl_->ctx || EVP_DigestInit_ex2(impl_->ctx, impl_->md, nullptr) != 1) {
+        EVP_MD_CTX_free(impl_->ctx);
+        EVP_MD_free(impl_->md);
         throw std::runtime_error("SHA-256 er ikkje tilgjengeleg");
+    }
 }
 
 Sha256::~Sha256() {
     EVP_MD_CTX_free(impl_->ctx);
+    EVP_MD_free(impl_->md);
 }
 
 void Sha256::add(std::string_view bytes) {
@@ -29,7 +38,7 @@ std::array<unsigned char, 32> Sha256::finish() {
     std::array<unsigned char, 32> out{};
     unsigned int size = 0;
     EVP_DigestFinal_ex(impl_->ctx, out.data(), &size);
-    EVP_DigestInit_ex(impl_->ctx, EVP_sha256(), nullptr);
+    EVP_DigestInit_ex2(impl_->ctx, impl_->md, nullptr);
     return out;
 }
 
@@ -48,41 +57,108 @@ std::string HexOf(const unsigned char* bytes, std::size_t size) {
     return hex;
 }
 
-RowDigest::RowDigest() = default;
+namespace {
+
+bool IsLowerHex(std::string_view text, std::size_t size) {
+    return text.size() == size && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+constexpr std::string_view kXxh3Prefix = "xxh3:";
+
+}  // namespace
+
+std::optional<DigestKind> DigestKindOf(std::string_view digest) {
+    if (digest.starts_with(kXxh3Prefix) && IsLowerHex(digest.substr(kXxh3Prefix.size()), 32))
+        return DigestKind::Xxh3Sum;
+    if (IsLowerHex(digest, 64))
+        return DigestKind::Sha256Sum;
+    return std::nullopt;
+}
+
+struct RowDigest::Xxh3State {
+    XXH3_state_t* state = XXH3_createState();
+    ~Xxh3State() { XXH3_freeState(state); }
+};
+
+RowDigest::RowDigest(DigestKind kind) : kind_(kind), buffer_(4096, 0) {
+    if (kind_ == DigestKind::Xxh3Sum)
+        xxh3_ = std::make_unique<Xxh3State>();
+}
+
+RowDigest::~RowDigest() = default;
 
 void RowDigest::add(const SqlRow& row) {
-    buffer_.clear();
     for (const SqlValue& value : row) {
-        const std::uint64_t size = value ? value->size() : 0;
-        char head[9];
-        head[0] = value ? 0 : 1;
-        for (int b = 0; b < 8; ++b)
-            head[1 + b] = static_cast<char>((size >> (8 * b)) & 0xff);
-        if (value && value->size() > (64u << 10)) {
-            // A large value goes to the hash directly instead of through the buffer.
-            sha_.add(buffer_);
-            buffer_.clear();
-            sha_.add(std::string_view(head, 9));
-            sha_.add(*value);
-            continue;
-        }
-        buffer_.append(head, 9);
         if (value)
-            buffer_ += *value;
+            addValue(*value);
+        else
+            addNull();
     }
-    sha_.add(buffer_);
-    const auto hash = sha_.finish();
+    endRow();
+}
+
+void RowDigest::stream(std::string_view bytes) {
+    if (kind_ == DigestKind::Sha256Sum) {
+        sha_.add(bytes);
+        return;
+    }
+    if (!streaming_)
+        XXH3_128bits_reset(xxh3_->state);
+    XXH3_128bits_update(xxh3_->state, bytes.data(), bytes.size());
+    streaming_ = true;
+}
+
+void RowDigest::addLarge(std::string_view value) {
+    char* p = room(9);
+    p[0] = 0;
+    PutSize(p + 1, value.size());
+    stream(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+    stream(value);
+}
+
+void RowDigest::endRow() {
+    const std::string_view rest(buffer_.data(), used_);
+    used_ = 0;
+    ++rows_;
+    if (kind_ == DigestKind::Sha256Sum) {
+        sha_.add(rest);
+        addToSum(sha_.finish().data(), 32);
+        return;
+    }
+    XXH128_hash_t hash;
+    if (streaming_) {
+        XXH3_128bits_update(xxh3_->state, rest.data(), rest.size());
+        hash = XXH3_128bits_digest(xxh3_->state);
+        streaming_ = false;
+    } else {
+        hash = XXH3_128bits(rest.data(), rest.size());
+    }
+    XXH128_canonical_t canonical;  // big-endian
+    XXH128_canonicalFromHash(&canonical, hash);
+    addToSum(canonical.digest, sizeof canonical.digest);
+}
+
+// Adds the big-endian number to the end of the sum (the last `size` bytes), dropping the carry.
+void RowDigest::addToSum(const unsigned char* hash, std::size_t size) {
     unsigned carry = 0;
-    for (int i = 31; i >= 0; --i) {
-        carry += static_cast<unsigned>(sum_[i]) + hash[i];
-        sum_[i] = static_cast<unsigned char>(carry & 0xff);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t at = sum_.size() - 1 - i;
+        carry += static_cast<unsigned>(sum_[at]) + hash[size - 1 - i];
+        sum_[at] = static_cast<unsigned char>(carry & 0xff);
         carry >>= 8;
     }
-    ++rows_;
+}
+
+void RowDigest::merge(const RowDigest& other) {
+    addToSum(other.sum_.data() + sum_.size() - hashBytes(), hashBytes());
+    rows_ += other.rows_;
 }
 
 std::string RowDigest::hex() const {
-    return HexOf(sum_.data(), sum_.size());
+    if (kind_ == DigestKind::Sha256Sum)
+        return HexOf(sum_.data(), sum_.size());
+    return std::string(kXxh3Prefix) + HexOf(sum_.data() + sum_.size() - hashBytes(), hashBytes());
 }
 
 }  // namespace dravn

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "console/dump_file.h"
 #include "console/dump_manifest.h"
 #include "console/dump_retention.h"
+#include "console/dump_rows.h"
 #include "console/point_in_time.h"
 #include "console/row_copy.h"
 #include "console/row_digest.h"
 #include "console/table_rows.h"
+#include "console/table_split.h"
 #include "foundation/user_interaction.h"
-#include "mysql/row_pipe.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
@@ -32,12 +34,6 @@ std::string DumpFileName(std::string_view table) {
 }
 
 namespace {
-
-// A statement of rows takes no further row that would make it longer than this.
-constexpr std::size_t kStatementBytes = 1u << 20;
-// The longest statement that the stock client and a server with default settings take
-// (max_allowed_packet); a row whose statement is longer needs both set higher when loading.
-constexpr std::size_t kDefaultPacketBytes = 16u << 20;
 
 // Text for a comment line: a line break in a name would end the comment and make the rest of the
 // name a statement, so each becomes a space.
@@ -70,24 +66,6 @@ std::string Footer(std::uint64_t rows) {
            "sql_mode=@dv6_sql_mode, foreign_key_checks=@dv6_foreign_key_checks;\n\n"
            "-- Dump fullført: " +
            std::to_string(rows) + (rows == 1 ? " rad\n" : " rader\n");
-}
-
-// The warning for a row whose INSERT statement is longer than the stock client and a default
-// server take: the row named by its primary key (else by its number in the file).
-std::string OversizedRowNote(const std::string& table, std::uint64_t number,
-                             const std::vector<std::size_t>& key, const TableRowReader& reader,
-                             const SqlRow& row, std::size_t bytes) {
-    std::string which;
-    for (std::size_t c : key) {
-        which += which.empty() ? "" : ", ";
-        which += reader.columns()[c].name + "=";
-        reader.appendLiteral(which, c, row[c]);
-    }
-    if (which.empty())
-        which = "nr. " + std::to_string(number);
-    const std::size_t mib = (bytes + (1u << 20) - 1) >> 20;
-    return "Tabellen " + table + ": rada " + which + " gir ei INSERT-setning på " + std::to_string(mib) +
-           " MiB, over 16 MiB. Fila må lastast med større max_allowed_packet på klienten og tenaren.";
 }
 
 std::string WithSlash(std::string folder) {
@@ -130,29 +108,54 @@ void DumpOperation::run(OperationContext& context) {
         throw std::runtime_error("Mappa " + folder_ + " har alt ein dump med manifest (" + kManifestName +
                                  "); vel ei anna mappe, eller bruk --dated");
     }
+    const std::string sqlMode = "SET SESSION sql_mode='" + std::string(kDumpSqlMode) + "'";
     auto db = OpenOperationConnection(options_, true);
-    db->execute("SET SESSION sql_mode='" + std::string(kDumpSqlMode) + "'");
+    db->execute(sqlMode);
     DumpManifest manifest = ManifestOfRun(*db, options_, started);
+    const std::vector<PointInTimeTable> described =
+        settings_.noLock ? std::vector<PointInTimeTable>{} : DescribeForPointInTime(*db, tables_);
+    // Large tables with an integer key are read in ranges on two connections at once. Both then
+    // hold plain read locks on every table of the run, so that they read the same moment; a
+    // snapshot cannot be shared between connections, and without locks a row whose key changes
+    // could be read twice or not at all.
+    splits_.clear();
+    std::unique_ptr<SqlConnection> helper;
+    if (PlanPointInTime(described, settings_.noLock).mode == PointInTimeMode::Locks)
+        splits_ = SplitKeys(*db, tables_);
+    if (!splits_.empty()) {
+        helper = OpenOperationConnection(options_, true);
+        helper->execute(sqlMode);
+        // The helper's locks are taken just after the first connection's: a statement that
+        // waits for those meanwhile (ALTER TABLE) must not keep the dump waiting for ever.
+        helper->execute("SET SESSION lock_wait_timeout=60");
+    }
+    const PointInTimeReaders readers = helper ? PointInTimeReaders::Several : PointInTimeReaders::One;
     // Every table of the run is read at the same moment: one snapshot or one set of read locks.
-    PointInTime moment(*db, tables_, settings_.noLock);
+    PointInTime moment(*db, described, settings_.noLock, readers);
+    std::optional<PointInTime> helperMoment;
+    if (helper)
+        helperMoment.emplace(*helper, described, settings_.noLock, readers);
     manifest.pointInTime = PointInTimeName(moment.mode());
     const int count = static_cast<int>(tables_.size());
     for (int i = 0; i < count; ++i) {
         context.checkStop();
         context.beginStep(i + 1, count, tables_[i]);
-        ForTable(tables_[i], [&] { manifest.tables.push_back(dumpTable(*db, tables_[i], context)); });
+        ForTable(tables_[i],
+                 [&] { manifest.tables.push_back(dumpTable(*db, helper.get(), tables_[i], context)); });
         finished_.push_back(tables_[i]);
         written_.push_back(runFolder_ + manifest.tables.back().file);
         if (fileWritten_)
             fileWritten_(written_.back());
     }
+    if (helperMoment)
+        helperMoment->end();
     moment.end();
     WriteManifest(runFolder_, manifest);
     if (settings_.dated && settings_.keep > 0)
         removed_ = RemoveOldDatedDumps(folder_, manifest, runFolder_, settings_.keep);
 }
 
-ManifestTable DumpOperation::dumpTable(SqlConnection& db, const std::string& table,
+ManifestTable DumpOperation::dumpTable(SqlConnection& db, SqlConnection* helper, const std::string& table,
                                        OperationContext& context) {
     const std::string name = QuoteIdentifier(table);
     SqlResult create = db.queryAll("SHOW CREATE TABLE " + name);
@@ -162,72 +165,34 @@ ManifestTable DumpOperation::dumpTable(SqlConnection& db, const std::string& tab
 
     const std::string fileName = DumpFileName(table) + (settings_.compressed ? ".zst" : "");
     DumpFile file(runFolder_, fileName, settings_.compressed);
-    RowDigest digest;
     std::string out = Header(table, options_.database, db.serverVersion());
     out += "DROP TABLE IF EXISTS " + name + ";\nDROP VIEW IF EXISTS " + name + ";\n" + *create.rows[0][1] +
            ";\n\n";
-    std::uint64_t rows = 0;
+    DumpedRows rows;
     if (!isView) {
         TableRowReader reader(db, table);
-        const std::vector<RowColumn>& columns = reader.columns();
         context.setItems(EstimatedRows(db, table));
         out += "ALTER TABLE " + name + " DISABLE KEYS;\n";
         file.write(out);
         out.clear();
-
-        std::string insert = "INSERT INTO " + name + " (";
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            insert += (c ? "," : "") + QuoteIdentifier(columns[c].name);
-        insert += ") VALUES\n";
-        // The primary key's columns name a row in a warning.
-        std::vector<std::size_t> key;
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].primaryKey)
-                key.push_back(c);
-
-        RowPipe pipe(db, reader.selectSql(), kRowBatchBytes);
-        std::string statement;
-        statement.reserve(kStatementBytes + (64u << 10));
-        std::string values;
-        auto flush = [&] {
-            if (statement.empty())
-                return;
-            statement += ";\n";
-            file.write(statement);
-            statement.clear();
-        };
-        RowBatch batch;
-        while (pipe.next(batch)) {
-            for (const SqlRow& row : batch.rows) {
-                ++rows;
-                values = "(";
-                for (std::size_t c = 0; c < row.size(); ++c) {
-                    if (c)
-                        values += ',';
-                    reader.appendLiteral(values, c, row[c]);
-                }
-                values += ')';
-                // A row that would take the statement past the limit starts a new one, so a large
-                // row never drags the rows before it past what the loading side takes.
-                if (!statement.empty() && statement.size() + 2 + values.size() + 2 > kStatementBytes)
-                    flush();
-                if (insert.size() + values.size() + 2 > kDefaultPacketBytes)
-                    context.note(
-                        OversizedRowNote(table, rows, key, reader, row, insert.size() + values.size() + 2));
-                statement += statement.empty() ? insert : ",\n";
-                statement += values;
-            }
-            digest.add(batch.rows);
-            context.setItem(static_cast<std::int64_t>(rows));
-            context.checkStop();
+        std::vector<std::string> ranges{""};
+        std::vector<SqlConnection*> connections{&db};
+        if (auto split = splits_.find(table); helper && split != splits_.end()) {
+            ranges = ReadKeyRanges(db, table, split->second);
+            connections.push_back(helper);
         }
-        flush();
+        rows = DumpRows(reader, ranges, connections,
+                        {[&](std::string_view statements) { file.write(statements); },
+                         [&](std::uint64_t written) { context.setItem(static_cast<std::int64_t>(written)); },
+                         [&](const std::string& text) { context.note(text); }, [&] { context.checkStop(); }});
         out += "ALTER TABLE " + name + " ENABLE KEYS;\n";
+    } else {
+        rows.digest = RowDigest().hex();
     }
-    out += Footer(rows);
+    out += Footer(rows.rows);
     file.write(out);
     file.commit();
-    return {table, fileName, file.sha256(), rows, digest.hex(), isView};
+    return {table, fileName, file.sha256(), rows.rows, rows.digest, isView};
 }
 
 std::string DumpOperation::summary() const {

@@ -22,6 +22,9 @@
 // earlier file of the same name stays as it was). Files are readable by their owner only, and
 // with DumpSettings::compressed written as T.sql.zst through zstd.
 //
+// A large table with an integer key is read in ranges on two connections at once (table_split.h,
+// dump_rows.h), its rows written in the order of the ranges.
+//
 // A run reads all its tables at one point in time (point_in_time.h) unless noLock is set, and
 // ends by writing its manifest (dump_manifest.h) with each file's SHA-256, row count and row
 // digest. A folder that holds a manifest already is refused, unless the run is dated: then it
@@ -30,12 +33,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/operation.h"
+#include "console/table_split.h"
 
 namespace dravn {
 
@@ -85,7 +90,8 @@ class DumpOperation : public Operation {
     }
 
   private:
-    ManifestTable dumpTable(SqlConnection& db, const std::string& table, OperationContext& context);
+    ManifestTable dumpTable(SqlConnection& db, SqlConnection* helper, const std::string& table,
+                            OperationContext& context);
 
     ConnectOptions options_;
     std::vector<std::string> tables_;
@@ -96,6 +102,7 @@ class DumpOperation : public Operation {
     std::vector<std::string> written_;
     std::vector<std::string> removed_;
     std::function<void(const std::string&)> fileWritten_;
+    std::map<std::string, SplitKey> splits_;  // the tables read in ranges on two connections
 };
 
 // Plans dumps of the tables into an existing folder (ending in "/" or not).

@@ -1,6 +1,7 @@
 #include "console/table_rows.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "mysql/sql_text.h"
 
@@ -48,73 +49,88 @@ RowColumn ColumnFor(const TableColumn& column) {
         c.form = LiteralForm::IntroducedHex;
         c.charset = column.charset;
         c.select = "CAST(" + name + " AS BINARY)";
+    } else if (!column.charset.empty() && !IsUtf8(column.charset)) {
+        // Converted by the server here, so the value is the same whether the connection's results
+        // are converted to utf8mb4 or come as the bytes the column holds.
+        c.select = "CONVERT(" + name + " USING utf8mb4)";
     }
     return c;
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHex(std::string& out, const std::string& bytes) {
-    out += "X'";
-    std::size_t at = out.size();
-    out.resize(at + 2 * bytes.size());
-    char* p = out.data() + at;
+char* PutHex(char* p, std::string_view bytes) {
+    *p++ = 'X';
+    *p++ = '\'';
     for (unsigned char b : bytes) {
         *p++ = kHexDigits[b >> 4];
         *p++ = kHexDigits[b & 15];
     }
-    out += '\'';
+    *p++ = '\'';
+    return p;
 }
+
+// The escape of each byte that needs one between single quotes, else 0.
+struct EscapeTable {
+    char escape[256] = {};
+    constexpr EscapeTable() {
+        escape[0] = '0';
+        escape[static_cast<unsigned char>('\n')] = 'n';
+        escape[static_cast<unsigned char>('\r')] = 'r';
+        escape[static_cast<unsigned char>('\\')] = '\\';
+        escape[static_cast<unsigned char>('\'')] = '\'';
+        escape[0x1a] = 'Z';
+    }
+};
+constexpr EscapeTable kEscapes;
 
 // The text between single quotes with the escapes the server reads with backslash escapes on.
 // Byte by byte is right for utf8mb4: no byte of a multi-byte character is below 0x80.
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += '\'';
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        const char* escape = nullptr;
-        switch (*p) {
-            case '\0':
-                escape = "\\0";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            case '\'':
-                escape = "\\'";
-                break;
-            case '\x1a':
-                escape = "\\Z";
-                break;
-            default:
-                continue;
+char* PutQuoted(char* p, std::string_view text) {
+    *p++ = '\'';
+    for (char ch : text) {
+        const char escape = kEscapes.escape[static_cast<unsigned char>(ch)];
+        if (escape) {
+            *p++ = '\\';
+            *p++ = escape;
+        } else {
+            *p++ = ch;
         }
-        out.append(run, p);
-        out += escape;
-        run = p + 1;
     }
-    out.append(run, end);
-    out += '\'';
+    *p++ = '\'';
+    return p;
 }
 
-bool IsNumberText(const std::string& v) {
+char* PutText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// The bytes of a number's text: digits, signs, the point and the exponent's letter.
+struct NumberTable {
+    bool allowed[256] = {};
+    constexpr NumberTable() {
+        for (char ch : std::string_view("0123456789+-.eE"))
+            allowed[static_cast<unsigned char>(ch)] = true;
+    }
+};
+constexpr NumberTable kNumberBytes;
+
+bool IsNumberText(std::string_view v) {
     if (v.empty())
         return false;
     for (char ch : v) {
-        if (!((ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E'))
+        if (!kNumberBytes.allowed[static_cast<unsigned char>(ch)])
             return false;
     }
     return true;
 }
 
 }  // namespace
+
+bool IsUtf8(const std::string& charset) {
+    return charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8" || charset == "ascii";
+}
 
 bool ConvertsWithoutLoss(const std::string& charset) {
     return charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8" || charset == "latin1" ||
@@ -136,45 +152,51 @@ std::string TableRowReader::selectSql() const {
 }
 
 void TableRowReader::appendLiteral(std::string& out, std::size_t column, const SqlValue& value) const {
-    if (!value) {
+    if (value)
+        appendLiteral(out, column, std::string_view(*value));
+    else
         out += "NULL";
-        return;
-    }
-    const std::string& v = *value;
-    const RowColumn& c = columns_.at(column);
+}
+
+void TableRowReader::appendLiteral(std::string& out, std::size_t column, std::string_view v) const {
+    const std::size_t at = out.size();
+    out.resize(at + literalBound(column, v.size()));
+    char* end = putLiteral(out.data() + at, column, v);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* TableRowReader::putLiteral(char* out, std::size_t column, std::string_view v) const {
+    const RowColumn& c = columns_[column];
     switch (c.form) {
         case LiteralForm::Number:
-            if (IsNumberText(v)) {
-                out += v;
-                return;
-            }
+            if (IsNumberText(v))
+                return PutText(out, v);
             break;
         case LiteralForm::Floating:
             // An exponent makes the server read the number as a DOUBLE (correctly rounded) rather
             // than as a decimal.
             if (IsNumberText(v)) {
-                out += v;
-                if (v.find_first_of("eE") == std::string::npos)
-                    out += "e0";
-                return;
+                out = PutText(out, v);
+                if (v.find_first_of("eE") == std::string_view::npos)
+                    out = PutText(out, "e0");
+                return out;
             }
             break;
         case LiteralForm::Year2: {
             const bool twoDigitRange = v.size() == 4 && IsNumberText(v) && v >= "1970" && v <= "2069";
-            out += twoDigitRange ? v : "'0000'";
-            return;
+            return PutText(out, twoDigitRange ? v : std::string_view("'0000'"));
         }
         case LiteralForm::Hex:
-            AppendHex(out, v);
-            return;
+            return PutHex(out, v);
         case LiteralForm::IntroducedHex:
-            out += "_" + c.charset + " ";
-            AppendHex(out, v);
-            return;
+            *out++ = '_';
+            out = PutText(out, c.charset);
+            *out++ = ' ';
+            return PutHex(out, v);
         case LiteralForm::Text:
             break;
     }
-    AppendQuoted(out, v);
+    return PutQuoted(out, v);
 }
 
 }  // namespace dravn

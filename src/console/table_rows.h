@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/row_copy.h"
@@ -52,13 +53,25 @@ struct RowColumn {
 class TableRowReader {
   public:
     // The columns a file holds: every column that is not generated, invisible ones included, in
-    // table order. The connection must read in utf8mb4.
+    // table order. The connection must read in utf8mb4, or with character_set_results binary
+    // (no conversion of the results, which saves the server work): texts of other character
+    // sets are converted in the query itself.
     TableRowReader(SqlConnection& db, std::string table);
+    const std::string& table() const { return table_; }
     const std::vector<RowColumn>& columns() const { return columns_; }
     // "SELECT <expressions> FROM `table`" (rows in the server's order).
     std::string selectSql() const;
     // The literal that stores the value (as the reader's query gave it) back unchanged.
     void appendLiteral(std::string& out, std::size_t column, const SqlValue& value) const;
+    // The same for a value that is not NULL.
+    void appendLiteral(std::string& out, std::size_t column, std::string_view value) const;
+    // The most bytes the literal of a value of this size (not NULL) takes.
+    std::size_t literalBound(std::size_t column, std::size_t size) const {
+        return 2 * size + columns_[column].charset.size() + 8;
+    }
+    // Writes the literal of a value that is not NULL at out, which has room for literalBound()
+    // bytes; returns the end. For writers that fill a buffer of their own a row at a time.
+    char* putLiteral(char* out, std::size_t column, std::string_view value) const;
 
   private:
     std::string table_;
@@ -67,5 +80,7 @@ class TableRowReader {
 
 // True for the character sets whose texts convert to utf8mb4 and back byte for byte.
 bool ConvertsWithoutLoss(const std::string& charset);
+// True for the character sets whose texts are utf8mb4 as they are (utf8mb3 and ascii among them).
+bool IsUtf8(const std::string& charset);
 
 }  // namespace dravn

@@ -23,7 +23,8 @@ VerifiedTable VerifyTable(TableLoadWork& work, const std::string& folder, const 
     if (!fs::is_regular_file(path, error))
         return {t.table, "missing", "fila " + t.file + " finst ikkje"};
     try {
-        const LoadedFile file = work.loader.load(path, t.table, t.table, work.progress, work.checkStop);
+        const LoadedFile file =
+            work.loader.load(path, t.table, t.table, ExpectedDigestKind(t), work.progress, work.checkStop);
         if (file.sha256 != t.expected->sha256)
             return {t.table, "damaged", "SHA-256 er ikkje den i manifestet"};
         if (!file.isView && file.rows != t.expected->rows)

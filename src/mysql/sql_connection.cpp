@@ -113,41 +113,55 @@ std::vector<SqlColumn> ColumnsOf(MYSQL_RES* meta) {
     return columns;
 }
 
-// Fractional seconds: as many digits as the column declares; for expressions of unknown
-// precision all six, and only when there is a fraction.
-void AppendFraction(std::string& out, unsigned long secondPart, unsigned decimals) {
-    unsigned digits = decimals;
-    if (decimals > 6)
-        digits = secondPart ? 6 : 0;
-    if (digits == 0)
-        return;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%06lu", secondPart % 1000000);
-    out += '.';
-    out.append(buf, digits);
+// Writes the number with at least `width` digits (zeros in front) at p; returns the end.
+char* PutDigits(char* p, unsigned long value, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n < width)
+        digits[n++] = '0';
+    while (n)
+        *p++ = digits[--n];
+    return p;
 }
 
-std::string FormatTemporal(const MYSQL_TIME& t, SqlKind kind, unsigned decimals) {
-    char buf[64];
-    std::string out;
-    switch (kind) {
-        case SqlKind::Date:
-            std::snprintf(buf, sizeof buf, "%04u-%02u-%02u", t.year, t.month, t.day);
-            return buf;
-        case SqlKind::Time: {
-            unsigned long hours = t.hour + 24UL * t.day;
-            std::snprintf(buf, sizeof buf, "%s%02lu:%02u:%02u", t.neg ? "-" : "", hours, t.minute, t.second);
-            out = buf;
-            AppendFraction(out, t.second_part, decimals);
-            return out;
-        }
-        default:
-            std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
-                          t.minute, t.second);
-            out = buf;
-            AppendFraction(out, t.second_part, decimals);
-            return out;
+// A DATE, TIME, DATETIME or TIMESTAMP as the server writes it, at buf (64 bytes); returns the end.
+// Fractional seconds: as many digits as the column declares; for expressions of unknown
+// precision all six, and only when there is a fraction.
+char* FormatTemporal(char* buf, const MYSQL_TIME& t, SqlKind kind, unsigned decimals) {
+    char* p = buf;
+    if (kind == SqlKind::Time) {
+        if (t.neg)
+            *p++ = '-';
+        p = PutDigits(p, t.hour + 24UL * t.day, 2);
+    } else {
+        p = PutDigits(p, t.year, 4);
+        *p++ = '-';
+        p = PutDigits(p, t.month, 2);
+        *p++ = '-';
+        p = PutDigits(p, t.day, 2);
+        if (kind == SqlKind::Date)
+            return p;
+        *p++ = ' ';
+        p = PutDigits(p, t.hour, 2);
     }
+    *p++ = ':';
+    p = PutDigits(p, t.minute, 2);
+    *p++ = ':';
+    p = PutDigits(p, t.second, 2);
+    unsigned digits = decimals;
+    if (decimals > 6)
+        digits = t.second_part ? 6 : 0;
+    if (digits) {
+        char fraction[8];
+        PutDigits(fraction, t.second_part % 1000000, 6);
+        *p++ = '.';
+        p = std::copy(fraction, fraction + digits, p);
+    }
+    return p;
 }
 
 }  // namespace
@@ -178,6 +192,11 @@ struct SqlCursor::Impl {
     std::vector<MYSQL_TIME> times;
     std::vector<std::string> buffers;
     bool rebind = false;
+    char formatted[64];  // the text of a number or time (textOf)
+
+    // The current row of the text protocol.
+    MYSQL_ROW textRow = nullptr;
+    unsigned long* textLengths = nullptr;
 
     ~Impl() { release(); }
 
@@ -245,33 +264,57 @@ struct SqlCursor::Impl {
         rebind = false;
     }
 
-    SqlValue valueOf(size_t i) {
+    // The text of column i of the current row, without allocating: a view into the result's
+    // buffers or into `formatted`, valid until the next call; false for NULL.
+    bool textOf(size_t i, std::string_view& out) {
+        if (res) {
+            if (!textRow[i])
+                return false;
+            out = std::string_view(textRow[i], textLengths[i]);
+            return true;
+        }
         if (nulls[i])
-            return std::nullopt;
+            return false;
         const SqlColumn& c = columns[i];
+        char* const begin = formatted;
+        char* end = begin;
         switch (c.kind) {
             case SqlKind::Null:
-                return std::nullopt;
+                return false;
             case SqlKind::Integer:
-                return c.isUnsigned ? std::to_string(static_cast<unsigned long long>(ints[i]))
-                                    : std::to_string(ints[i]);
-            case SqlKind::Year: {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%04lld", ints[i]);
-                return std::string(buf);
-            }
+                end = c.isUnsigned ? std::to_chars(begin, begin + sizeof formatted,
+                                                   static_cast<unsigned long long>(ints[i]))
+                                         .ptr
+                                   : std::to_chars(begin, begin + sizeof formatted, ints[i]).ptr;
+                break;
+            case SqlKind::Year:
+                end = PutDigits(begin, static_cast<unsigned long>(ints[i]), 4);
+                break;
             case SqlKind::Float:
-                return FormatFloat(floats[i]);
+                end = FormatFloat(begin, floats[i]);
+                break;
             case SqlKind::Double:
-                return FormatDouble(doubles[i]);
+                end = FormatDouble(begin, doubles[i]);
+                break;
             case SqlKind::Date:
             case SqlKind::Time:
             case SqlKind::DateTime:
             case SqlKind::Timestamp:
-                return FormatTemporal(times[i], c.kind, c.decimals);
+                end = FormatTemporal(begin, times[i], c.kind, c.decimals);
+                break;
             default:
-                return std::string(bytesOf(i));
+                out = bytesOf(i);
+                return true;
         }
+        out = std::string_view(begin, static_cast<size_t>(end - begin));
+        return true;
+    }
+
+    SqlValue valueOf(size_t i) {
+        std::string_view text;
+        if (!textOf(i, text))
+            return std::nullopt;
+        return std::string(text);
     }
 
     // Fetches the next row into the bound buffers; false at the end.
@@ -364,21 +407,24 @@ struct SqlCursor::Impl {
         return true;
     }
 
-    bool nextText() {
+    bool fetchText() {
         MYSQL_ROW r = mysql_fetch_row(res);
         if (!r) {
             if (!buffered && mysql_errno(handle->mysql))
                 RaiseFrom(handle->mysql);
             return false;
         }
-        unsigned long* lens = mysql_fetch_lengths(res);
+        textRow = r;
+        textLengths = mysql_fetch_lengths(res);
+        return true;
+    }
+
+    bool nextText() {
+        if (!fetchText())
+            return false;
         row.resize(columns.size());
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (r[i])
-                row[i] = std::string(r[i], lens[i]);
-            else
-                row[i] = std::nullopt;
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[i] = valueOf(i);
         return true;
     }
 };
@@ -438,6 +484,24 @@ bool SqlCursor::next() {
         d.release();
     }
     return more;
+}
+
+bool SqlCursor::advance() {
+    Impl& d = *impl_;
+    if (d.done)
+        return false;
+    bool more = d.stmt ? d.fetchBinary() : d.res ? d.fetchText() : false;
+    if (more) {
+        ++d.count;
+    } else {
+        d.row.clear();
+        d.release();
+    }
+    return more;
+}
+
+bool SqlCursor::text(std::size_t column, std::string_view& value) {
+    return impl_->textOf(column, value);
 }
 
 void SqlCursor::close() {

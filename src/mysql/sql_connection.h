@@ -121,6 +121,13 @@ class SqlCursor {
     bool next();
     // The current row (valid after next() returned true).
     const SqlRow& row() const;
+    // Moves to the next row without building row(), for readers that take the values one at a
+    // time with text(); false at the end.
+    bool advance();
+    // The value of column i of the current row (after advance() or next()) as row() holds it;
+    // false for NULL. Nothing is allocated: the view lies in the cursor's buffers and is valid
+    // until the next call of text(), advance() or next().
+    bool text(std::size_t column, std::string_view& value);
     // Moves the current row out of the cursor (valid after next() returned true), for readers that
     // keep rows; row() is empty afterwards until the next call of next().
     SqlRow takeRow();

@@ -34,22 +34,29 @@ std::string QuoteIdentifier(std::string_view name) {
     return out;
 }
 
+char* FormatDouble(char* buf, double d) {
+    return std::to_chars(buf, buf + kFormattedNumberBytes, d).ptr;
+}
+
 std::string FormatDouble(double d) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, r.ptr);
+    char buf[kFormattedNumberBytes];
+    return std::string(buf, FormatDouble(buf, d));
 }
 
 // A FLOAT as the shortest text that gives the same float again when the server reads it as a
 // DOUBLE and stores it in a FLOAT column; the float's exact value as a double otherwise.
-std::string FormatFloat(float f) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+char* FormatFloat(char* buf, float f) {
+    char* end = std::to_chars(buf, buf + kFormattedNumberBytes, f).ptr;
     double back = 0;
-    auto p = std::from_chars(buf, r.ptr, back);
+    auto p = std::from_chars(buf, end, back);
     if (p.ec == std::errc() && static_cast<float>(back) == f)
-        return std::string(buf, r.ptr);
-    return FormatDouble(static_cast<double>(f));
+        return end;
+    return FormatDouble(buf, static_cast<double>(f));
+}
+
+std::string FormatFloat(float f) {
+    char buf[kFormattedNumberBytes];
+    return std::string(buf, FormatFloat(buf, f));
 }
 
 namespace {

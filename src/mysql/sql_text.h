@@ -21,6 +21,10 @@ std::string FormatDouble(double d);
 // Shortest text of a FLOAT that the server, reading it as a DOUBLE and storing it in a FLOAT
 // column, turns into the same float again.
 std::string FormatFloat(float f);
+// The same texts written at buf, which holds kFormattedNumberBytes; return the end.
+inline constexpr std::size_t kFormattedNumberBytes = 64;
+char* FormatDouble(char* buf, double d);
+char* FormatFloat(char* buf, float f);
 
 // The SQL literal that stores the value unchanged in a column of the given kind:
 // NULL; numbers as they are (floating numbers as DOUBLE literals, never as decimals); bytes of

@@ -3,6 +3,8 @@
 // folders and the removal of old ones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#define XXH_INLINE_ALL  // the reference hash without linking the library
+#include <xxhash.h>
 
 #include <atomic>
 #include <filesystem>
@@ -39,20 +41,52 @@ TEST(RowDigest, IgnoresOrderAndKeepsDuplicatesAndNullsApart) {
     const SqlRow a{std::string("1"), std::nullopt};
     const SqlRow b{std::string("1"), std::string()};
     const SqlRow c{std::string("1\0", 2), std::string()};
-    auto digest = [](const std::vector<SqlRow>& rows) {
-        RowDigest d;
-        d.add(rows);
-        return d.hex();
-    };
-    EXPECT_EQ(digest({a, b, c}), digest({c, a, b}));
-    EXPECT_NE(digest({a, a}), digest({}));  // duplicates never cancel out
-    EXPECT_NE(digest({a, a}), digest({a}));
-    EXPECT_NE(digest({a}), digest({b}));  // NULL is not ''
-    EXPECT_NE(digest({b}), digest({c}));
-    // Values split differently between columns differ (the lengths are hashed too).
-    EXPECT_NE(digest({{std::string("ab"), std::string("c")}}),
-              digest({{std::string("a"), std::string("bc")}}));
-    EXPECT_EQ(digest({}), std::string(64, '0'));
+    const SqlRow large{std::string(70000, 'x'), std::string("1")};  // hashed in parts
+    for (DigestKind kind : {DigestKind::Xxh3Sum, DigestKind::Sha256Sum}) {
+        SCOPED_TRACE(kind == DigestKind::Xxh3Sum ? "xxh3" : "sha256");
+        auto digest = [kind](const std::vector<SqlRow>& rows) {
+            RowDigest d(kind);
+            d.add(rows);
+            return d.hex();
+        };
+        EXPECT_EQ(digest({a, b, c, large}), digest({c, large, a, b}));
+        EXPECT_NE(digest({a, a}), digest({}));  // duplicates never cancel out
+        EXPECT_NE(digest({a, a}), digest({a}));
+        EXPECT_NE(digest({a}), digest({b}));  // NULL is not ''
+        EXPECT_NE(digest({b}), digest({c}));
+        // Values split differently between columns differ (the lengths are hashed too).
+        EXPECT_NE(digest({{std::string("ab"), std::string("c")}}),
+                  digest({{std::string("a"), std::string("bc")}}));
+        EXPECT_EQ(DigestKindOf(digest({a})), kind);
+        // Rows digested apart and merged give the digest of all of them.
+        RowDigest first(kind), second(kind);
+        first.add(std::vector<SqlRow>{a, large});
+        second.add(std::vector<SqlRow>{b, c});
+        first.merge(second);
+        EXPECT_EQ(first.hex(), digest({a, b, c, large}));
+        EXPECT_EQ(first.rows(), 4u);
+    }
+    EXPECT_EQ(RowDigest(DigestKind::Sha256Sum).hex(), std::string(64, '0'));
+    EXPECT_EQ(RowDigest().hex(), "xxh3:" + std::string(32, '0'));
+}
+
+// The digest's bytes are fixed: manifests written today must verify with later versions.
+TEST(RowDigest, RowHashesAreTheDocumentedOnes) {
+    // One row ('ab', NULL): flag 0, length 2, "ab"; flag 1, length 0.
+    const std::string row =
+        std::string("\0\x02\0\0\0\0\0\0\0ab", 11) + std::string("\x01\0\0\0\0\0\0\0\0", 9);
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(row.data(), row.size()));
+    RowDigest d;
+    d.add(SqlRow{std::string("ab"), std::nullopt});
+    EXPECT_EQ(d.hex(), "xxh3:" + HexOf(canonical.digest, 16));
+    RowDigest sha(DigestKind::Sha256Sum);
+    sha.add(SqlRow{std::string("ab"), std::nullopt});
+    Sha256 expected;
+    expected.add(row);
+    EXPECT_EQ(sha.hex(), expected.finishHex());
+    EXPECT_EQ(DigestKindOf("xxh3:" + std::string(31, 'a')), std::nullopt);
+    EXPECT_EQ(DigestKindOf(std::string(64, 'A')), std::nullopt);
 }
 
 TEST(PointInTime, SnapshotOnlyWhenEveryBaseTableIsTransactional) {
@@ -69,6 +103,10 @@ TEST(PointInTime, SnapshotOnlyWhenEveryBaseTableIsTransactional) {
     EXPECT_EQ(plan.begin, std::vector<std::string>{
                               "LOCK TABLES `orders` READ LOCAL, `lo``g` READ LOCAL, `v` READ LOCAL"});
     EXPECT_EQ(plan.end, std::vector<std::string>{"UNLOCK TABLES"});
+
+    // Other connections reading under the locks would see concurrent inserts: plain READ.
+    plan = PlanPointInTime(mixed, false, PointInTimeReaders::Several);
+    EXPECT_EQ(plan.begin, std::vector<std::string>{"LOCK TABLES `orders` READ, `lo``g` READ, `v` READ"});
 
     plan = PlanPointInTime(mixed, true);
     EXPECT_EQ(plan.mode, PointInTimeMode::None);

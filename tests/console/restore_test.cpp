@@ -93,7 +93,7 @@ TEST_F(Restore, DISABLED_WriteFixture) {
     test::FillExactRows(source.admin(), "exact");
     source.admin().execute("CREATE TABLE dup (n INT, s VARCHAR(5)) ENGINE=InnoDB");
     source.admin().execute("INSERT INTO dup VALUES (1,'a'), (1,'a'), (2,NULL)");
-    const fs::path target = fs::path(DRAVN_TEST_FIXTURES) / "restore_v1";
+    const fs::path target = fs::path(DRAVN_TEST_FIXTURES) / "restore_v2";
     fs::remove_all(target);
     fs::create_directories(target);
     auto op = PlanDumpToFolder(source.options(), {"exact", "dup"}, target.string());
@@ -105,22 +105,26 @@ TEST_F(Restore, DISABLED_WriteFixture) {
 TEST_F(Restore, TheKeptFixtureLoadsExactlyWithAndWithoutManifest) {
     ScratchDatabase expected(CompanyRoot());
     test::FillExactRows(expected.admin(), "exact");
-    const fs::path fixture = fs::path(DRAVN_TEST_FIXTURES) / "restore_v1";
-    for (bool withManifest : {true, false}) {
-        SCOPED_TRACE(withManifest ? "with manifest" : "without manifest");
-        const fs::path from = folder / (withManifest ? "with" : "without");
-        fs::create_directory(from);
-        for (const auto& entry : fs::directory_iterator(fixture))
-            if (withManifest || entry.path().extension() == ".sql")
-                fs::copy_file(entry.path(), from / entry.path().filename());
-        ScratchDatabase target(WorkstationRoot());
-        const OperationResult result = restore(target.options(), from);
-        ASSERT_TRUE(result.done()) << OutcomeText(result);
-        EXPECT_EQ(test::Checksum(target.admin(), "exact"), test::Checksum(expected.admin(), "exact"));
-        EXPECT_EQ(test::Fingerprint(target.admin(), "exact"), test::Fingerprint(expected.admin(), "exact"));
-        EXPECT_EQ(target.admin().queryValue("SELECT GROUP_CONCAT(n, IFNULL(s, 'N') ORDER BY n, s) FROM dup"),
-                  "1a,1a,2N");
-    }
+    // v1: row digests summed from SHA-256; v2: from XXH3-128.
+    for (const char* version : {"restore_v1", "restore_v2"})
+        for (bool withManifest : {true, false}) {
+            SCOPED_TRACE(std::string(version) + (withManifest ? " with manifest" : " without manifest"));
+            const fs::path fixture = fs::path(DRAVN_TEST_FIXTURES) / version;
+            const fs::path from = folder / (std::string(version) + (withManifest ? "with" : "without"));
+            fs::create_directory(from);
+            for (const auto& entry : fs::directory_iterator(fixture))
+                if (withManifest || entry.path().extension() == ".sql")
+                    fs::copy_file(entry.path(), from / entry.path().filename());
+            ScratchDatabase target(WorkstationRoot());
+            const OperationResult result = restore(target.options(), from);
+            ASSERT_TRUE(result.done()) << OutcomeText(result);
+            EXPECT_EQ(test::Checksum(target.admin(), "exact"), test::Checksum(expected.admin(), "exact"));
+            EXPECT_EQ(test::Fingerprint(target.admin(), "exact"),
+                      test::Fingerprint(expected.admin(), "exact"));
+            EXPECT_EQ(
+                target.admin().queryValue("SELECT GROUP_CONCAT(n, IFNULL(s, 'N') ORDER BY n, s) FROM dup"),
+                "1a,1a,2N");
+        }
 }
 
 // A dump, changes to its tables (rows changed, added and removed, a table dropped), a restore:
@@ -148,7 +152,7 @@ TEST_F(Restore, BringsTheTablesBackToTheDumpsMoment) {
     EXPECT_EQ(test::Checksum(db.admin(), "exact"), exactSum);
     EXPECT_EQ(test::Checksum(db.admin(), "docs"), docsSum);
     EXPECT_EQ(test::Fingerprint(db.admin(), "exact"), fingerprint);
-    EXPECT_EQ(ReadTableDigest(db.admin(), "exact").digest,
+    EXPECT_EQ(ReadTableDigest(db.admin(), "exact", DigestKind::Xxh3Sum).digest,
               ReadDumpFolder(from.string()).manifest->tables[0].digest);
     EXPECT_EQ(Leftovers(db.admin()), std::vector<std::string>{});
 }
@@ -305,7 +309,7 @@ TEST_F(Restore, ARowLargerThanThePacketIsNamed) {
     const fs::path from = dump(db, {"docs"}, "d");
     DumpLoader loader(db.options(), 2, 256 * 1024);
     try {
-        loader.load((from / "docs.sql").string(), "docs", "docs_copy", {}, [] {});
+        loader.load((from / "docs.sql").string(), "docs", "docs_copy", DigestKind::Xxh3Sum, {}, [] {});
         FAIL() << "loaded";
     } catch (const DumpFileError& e) {
         EXPECT_NE(std::string(e.what()).find("rad 1 i fila er"), std::string::npos) << e.what();
@@ -325,7 +329,8 @@ TEST_F(Restore, VerifyFindsEachKindOfDamage) {
     const fs::path d = dump(db, {"a", "b", "c", "d"}, "d");
     std::string manifest = ReadFile(d / kManifestName);
     const DumpManifest m = *ParseManifest(manifest);
-    manifest.replace(manifest.find(m.tables[1].digest), 64, std::string(64, '1'));
+    manifest.replace(manifest.find(m.tables[1].digest), m.tables[1].digest.size(),
+                     "xxh3:" + std::string(32, '1'));
     WriteFile(d / kManifestName, manifest);
     std::string c = ReadFile(d / "c.sql");
     c[c.size() / 2] ^= 0x20;
