@@ -79,6 +79,13 @@ void DumpFile::writeDisk(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    // The disk starts writing each part as soon as it is complete, so that the fsync at the end
+    // waits for the last part only instead of the whole file.
+    if (written_ - flushed_ >= kFlushBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
+    }
 }
 
 void DumpFile::write(std::string_view bytes) {

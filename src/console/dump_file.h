@@ -42,6 +42,8 @@ class DumpFile {
     std::unique_ptr<Zstd> zstd_;
     std::string sha256_;
     std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes handed to the disk's writeback
+    static constexpr std::uint64_t kFlushBytes = 8u << 20;
 };
 
 // Creates the folder for its owner only (0700 whatever the umask); false when it exists already.

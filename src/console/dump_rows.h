@@ -33,7 +33,7 @@ inline constexpr std::size_t kStatementBytes = 1u << 20;
 // The longest statement that the stock client and a server with default settings take
 // (max_allowed_packet); a row whose statement is longer needs both set higher when loading.
 inline constexpr std::size_t kDefaultPacketBytes = 16u << 20;
-inline constexpr std::size_t kWriteQueueBytes = 4u << 20;
+inline constexpr std::size_t kWriteQueueBytes = 8u << 20;
 inline constexpr std::size_t kReadAheadBytes = 32u << 20;
 
 struct DumpRowsCallbacks {

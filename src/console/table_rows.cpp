@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mysql/sql_text.h"
 
 namespace dravn {
@@ -85,9 +89,36 @@ struct EscapeTable {
 constexpr EscapeTable kEscapes;
 
 // The text between single quotes with the escapes the server reads with backslash escapes on.
-// Byte by byte is right for utf8mb4: no byte of a multi-byte character is below 0x80.
+// Byte by byte is right for utf8mb4: no byte of a multi-byte character is below 0x80. Sixteen
+// bytes at a time where the processor can compare them at once: most texts need no escape.
 char* PutQuoted(char* p, std::string_view text) {
     *p++ = '\'';
+#if defined(__SSE2__)
+    const char* s = text.data();
+    const char* const end = s + text.size();
+    const __m128i specials[6] = {_mm_set1_epi8(0),    _mm_set1_epi8('\n'), _mm_set1_epi8('\r'),
+                                 _mm_set1_epi8('\\'), _mm_set1_epi8('\''), _mm_set1_epi8(0x1a)};
+    while (end - s >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i found = _mm_cmpeq_epi8(bytes, specials[0]);
+        for (int i = 1; i < 6; ++i)
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, specials[i]));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+            p += 16;
+            s += 16;
+            continue;
+        }
+        const unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+        std::memcpy(p, s, plain);
+        p += plain;
+        s += plain;
+        *p++ = '\\';
+        *p++ = kEscapes.escape[static_cast<unsigned char>(*s++)];
+    }
+    text = std::string_view(s, static_cast<std::size_t>(end - s));
+#endif
     for (char ch : text) {
         const char escape = kEscapes.escape[static_cast<unsigned char>(ch)];
         if (escape) {
@@ -106,24 +137,32 @@ char* PutText(char* p, std::string_view text) {
     return p + text.size();
 }
 
-// The bytes of a number's text: digits, signs, the point and the exponent's letter.
+// The bytes of a number's text: digits, signs and the point (1), the exponent's letter (2).
 struct NumberTable {
-    bool allowed[256] = {};
+    unsigned char kind[256] = {};
     constexpr NumberTable() {
-        for (char ch : std::string_view("0123456789+-.eE"))
-            allowed[static_cast<unsigned char>(ch)] = true;
+        for (char ch : std::string_view("0123456789+-."))
+            kind[static_cast<unsigned char>(ch)] = 1;
+        kind[static_cast<unsigned char>('e')] = 2;
+        kind[static_cast<unsigned char>('E')] = 2;
     }
 };
 constexpr NumberTable kNumberBytes;
 
-bool IsNumberText(std::string_view v) {
-    if (v.empty())
-        return false;
+// 0 for a text that is not a number, else 1, or 3 for a number with an exponent.
+unsigned NumberShape(std::string_view v) {
+    unsigned shape = v.empty() ? 0 : 1;
     for (char ch : v) {
-        if (!kNumberBytes.allowed[static_cast<unsigned char>(ch)])
-            return false;
+        const unsigned kind = kNumberBytes.kind[static_cast<unsigned char>(ch)];
+        if (kind == 0)
+            return 0;
+        shape |= kind;
     }
-    return true;
+    return shape;
+}
+
+bool IsNumberText(std::string_view v) {
+    return NumberShape(v) != 0;
 }
 
 }  // namespace
@@ -175,10 +214,12 @@ char* TableRowReader::putLiteral(char* out, std::size_t column, std::string_view
         case LiteralForm::Floating:
             // An exponent makes the server read the number as a DOUBLE (correctly rounded) rather
             // than as a decimal.
-            if (IsNumberText(v)) {
+            if (const unsigned shape = NumberShape(v)) {
                 out = PutText(out, v);
-                if (v.find_first_of("eE") == std::string_view::npos)
-                    out = PutText(out, "e0");
+                if (shape != 3) {
+                    *out++ = 'e';
+                    *out++ = '0';
+                }
                 return out;
             }
             break;
