@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/row_copy.h"
 #include "mysql/sql_text.h"
 
 namespace dravn {
@@ -44,23 +45,40 @@ std::string WideText(Wide value) {
     return digits;
 }
 
+bool IsIntegerType(const std::string& type) {
+    for (const char* name : {"tinyint", "smallint", "mediumint", "int", "bigint"})
+        if (type.starts_with(name))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::map<std::string, SplitKey> SplitKeys(SqlConnection& db, const std::vector<std::string>& tables) {
-    SqlResult info = db.queryAll(
-        "SELECT t.TABLE_NAME, c.COLUMN_NAME, t.DATA_LENGTH FROM information_schema.TABLES t"
-        " JOIN information_schema.STATISTICS s ON s.TABLE_SCHEMA=t.TABLE_SCHEMA AND s.TABLE_NAME=t.TABLE_NAME"
-        " AND s.INDEX_NAME='PRIMARY' AND s.SEQ_IN_INDEX=1"
-        " JOIN information_schema.COLUMNS c ON c.TABLE_SCHEMA=t.TABLE_SCHEMA AND c.TABLE_NAME=t.TABLE_NAME"
-        " AND c.COLUMN_NAME=s.COLUMN_NAME"
-        " WHERE t.TABLE_SCHEMA=DATABASE() AND t.TABLE_TYPE='BASE TABLE'"
-        " AND c.DATA_TYPE IN ('tinyint','smallint','mediumint','int','bigint') AND t.DATA_LENGTH>=" +
+    // The sizes first, from the server's table list alone; then the key of each large table from
+    // the table itself (a join of information_schema's key and column lists reads every table
+    // of the database).
+    SqlResult sizes = db.queryAll(
+        "SELECT TABLE_NAME, DATA_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"
+        " AND TABLE_TYPE='BASE TABLE' AND DATA_LENGTH>=" +
         std::to_string(kSplitTableBytes));
     std::map<std::string, SplitKey> keys;
-    for (const SqlRow& row : info.rows) {
+    for (const SqlRow& row : sizes.rows) {
         const std::string name = row.at(0).value_or("");
-        if (std::find(tables.begin(), tables.end(), name) != tables.end())
-            keys[name] = {row.at(1).value_or(""), std::stoull(row.at(2).value_or("0"))};
+        if (std::find(tables.begin(), tables.end(), name) == tables.end())
+            continue;
+        SqlResult index = db.queryAll("SHOW KEYS FROM " + QuoteIdentifier(name));
+        const int keyName = index.columnIndex("Key_name"), sequence = index.columnIndex("Seq_in_index"),
+                  columnName = index.columnIndex("Column_name");
+        std::string column;
+        for (const SqlRow& key : index.rows)
+            if (key.at(keyName) == "PRIMARY" && key.at(sequence) == "1")
+                column = key.at(columnName).value_or("");
+        if (column.empty())
+            continue;
+        for (const TableColumn& c : ReadTableColumns(db, name))
+            if (c.name == column && IsIntegerType(c.type))
+                keys[name] = {column, std::stoull(row.at(1).value_or("0"))};
     }
     return keys;
 }
