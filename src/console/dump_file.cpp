@@ -51,10 +51,11 @@ DumpFile::DumpFile(const std::string& folder, const std::string& name, bool comp
         zstd_->cctx = ZSTD_createCCtx();
         if (!zstd_->cctx)
             throw std::runtime_error("Kan ikkje starte zstd-komprimeringa");
-        // Level 1 on a second thread of the library's own: compressing costs the dump little time,
-        // and the files are still about as small as the stock dump through `zstd -3`.
+        // Level 1 on two threads of the library's own, which compress parts of the file at once
+        // (still one frame that the stock tools read): the dump's own threads never wait for the
+        // compression, and the files are still about as small as the stock dump through `zstd -3`.
         ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_compressionLevel, 1);
-        ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_nbWorkers, 1);
+        ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_nbWorkers, 2);
         ZSTD_CCtx_setParameter(zstd_->cctx, ZSTD_c_checksumFlag, 1);
         zstd_->out.resize(ZSTD_CStreamOutSize());
     }

@@ -80,6 +80,13 @@ PointInTime::~PointInTime() {
     }
 }
 
+void PointInTime::restart() {
+    end();
+    for (const std::string& statement : plan_.begin)
+        db_.execute(statement);
+    open_ = true;
+}
+
 void PointInTime::end() {
     if (!open_)
         return;

@@ -67,6 +67,8 @@ class PointInTime {
 
     PointInTimeMode mode() const { return plan_.mode; }
     void end();
+    // Ends the point in time and begins a new one on the same tables.
+    void restart();
 
   private:
     SqlConnection& db_;

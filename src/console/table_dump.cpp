@@ -68,6 +68,9 @@ std::string Footer(std::uint64_t rows) {
            std::to_string(rows) + (rows == 1 ? " rad\n" : " rader\n");
 }
 
+// Tries of taking the helper's locks beside the first connection's.
+constexpr int kLockAttempts = 3;
+
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
@@ -121,20 +124,34 @@ void DumpOperation::run(OperationContext& context) {
     splits_.clear();
     std::unique_ptr<SqlConnection> helper;
     if (PlanPointInTime(described, settings_.noLock).mode == PointInTimeMode::Locks)
-        splits_ = SplitKeys(*db, tables_);
+        splits_ = SplitKeys(*db, tables_, settings_.splitBytes);
     if (!splits_.empty()) {
         helper = OpenOperationConnection(options_, true);
         helper->execute(sqlMode);
-        // The helper's locks are taken just after the first connection's: a statement that
-        // waits for those meanwhile (ALTER TABLE) must not keep the dump waiting for ever.
-        helper->execute("SET SESSION lock_wait_timeout=60");
+        helper->execute("SET SESSION lock_wait_timeout=0");
     }
     const PointInTimeReaders readers = helper ? PointInTimeReaders::Several : PointInTimeReaders::One;
     // Every table of the run is read at the same moment: one snapshot or one set of read locks.
     PointInTime moment(*db, described, settings_.noLock, readers);
     std::optional<PointInTime> helperMoment;
-    if (helper)
-        helperMoment.emplace(*helper, described, settings_.noLock, readers);
+    // The helper takes the same locks at once or not at all: a writer that waits for the first
+    // connection's locks also keeps every later reader of its tables waiting, until the end of
+    // the dump. Then the first connection lets the writers through and locks again; after a few
+    // tries the tables are read on one connection.
+    for (int attempt = 1; helper && !helperMoment; ++attempt) {
+        try {
+            helperMoment.emplace(*helper, described, settings_.noLock, readers);
+        } catch (const SqlError& e) {
+            if (e.number() != sqlerr::LockWaitTimeout)
+                throw;
+            if (attempt == kLockAttempts) {
+                helper.reset();
+                splits_.clear();
+            } else {
+                moment.restart();
+            }
+        }
+    }
     manifest.pointInTime = PointInTimeName(moment.mode());
     const int count = static_cast<int>(tables_.size());
     for (int i = 0; i < count; ++i) {
@@ -178,7 +195,7 @@ ManifestTable DumpOperation::dumpTable(SqlConnection& db, SqlConnection* helper,
         std::vector<std::string> ranges{""};
         std::vector<SqlConnection*> connections{&db};
         if (auto split = splits_.find(table); helper && split != splits_.end()) {
-            ranges = ReadKeyRanges(db, table, split->second);
+            ranges = ReadKeyRanges(db, table, split->second, settings_.rangeBytes);
             connections.push_back(helper);
         }
         rows = DumpRows(reader, ranges, connections,

@@ -64,6 +64,10 @@ struct DumpSettings {
     bool compressed = false;  // T.sql.zst
     bool dated = false;       // into a new subfolder named after the database and the time
     int keep = 0;             // dated: keep this many dated dumps of the database (0: all)
+    // Tables with at least this much data and an integer key are read in ranges of about
+    // rangeBytes on two connections at once.
+    std::uint64_t splitBytes = kSplitTableBytes;
+    std::uint64_t rangeBytes = kSplitRangeBytes;
 };
 
 class DumpOperation : public Operation {

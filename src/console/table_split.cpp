@@ -54,14 +54,15 @@ bool IsIntegerType(const std::string& type) {
 
 }  // namespace
 
-std::map<std::string, SplitKey> SplitKeys(SqlConnection& db, const std::vector<std::string>& tables) {
+std::map<std::string, SplitKey> SplitKeys(SqlConnection& db, const std::vector<std::string>& tables,
+                                          std::uint64_t minBytes) {
     // The sizes first, from the server's table list alone; then the key of each large table from
     // the table itself (a join of information_schema's key and column lists reads every table
     // of the database).
     SqlResult sizes = db.queryAll(
         "SELECT TABLE_NAME, DATA_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"
         " AND TABLE_TYPE='BASE TABLE' AND DATA_LENGTH>=" +
-        std::to_string(kSplitTableBytes));
+        std::to_string(minBytes));
     std::map<std::string, SplitKey> keys;
     for (const SqlRow& row : sizes.rows) {
         const std::string name = row.at(0).value_or("");
@@ -103,14 +104,15 @@ std::vector<std::string> KeyRanges(const std::string& column, const SqlValue& mi
     return ranges;
 }
 
-std::vector<std::string> ReadKeyRanges(SqlConnection& db, const std::string& table, const SplitKey& key) {
+std::vector<std::string> ReadKeyRanges(SqlConnection& db, const std::string& table, const SplitKey& key,
+                                       std::uint64_t rangeBytes) {
     const std::string column = QuoteIdentifier(key.column);
     SqlResult bounds =
         db.queryAll("SELECT MIN(" + column + "),MAX(" + column + ") FROM " + QuoteIdentifier(table));
     if (bounds.rows.empty() || bounds.rows[0].size() < 2)
         return {""};
-    const std::size_t parts =
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(key.dataBytes / kSplitRangeBytes, 2, 256));
+    const std::size_t parts = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(key.dataBytes / std::max<std::uint64_t>(rangeBytes, 1), 2, 256));
     return KeyRanges(key.column, bounds.rows[0][0], bounds.rows[0][1], parts);
 }
 

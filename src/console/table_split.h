@@ -28,8 +28,9 @@ struct SplitKey {
 };
 
 // The tables of the current database among `tables` that are worth reading in ranges (base
-// tables of at least kSplitTableBytes with an integer first key column), by name.
-std::map<std::string, SplitKey> SplitKeys(SqlConnection& db, const std::vector<std::string>& tables);
+// tables of at least minBytes with an integer first key column), by name.
+std::map<std::string, SplitKey> SplitKeys(SqlConnection& db, const std::vector<std::string>& tables,
+                                          std::uint64_t minBytes = kSplitTableBytes);
 
 // The WHERE conditions of `parts` ranges of the column between min and max (decimal integers
 // as the server gives them), in the order of the key; one empty condition (the whole table) when
@@ -38,7 +39,8 @@ std::vector<std::string> KeyRanges(const std::string& column, const SqlValue& mi
                                    std::size_t parts);
 
 // The ranges of a table to read now: its key's smallest and largest value read on the
-// connection, about kSplitRangeBytes of data in each range (at least two).
-std::vector<std::string> ReadKeyRanges(SqlConnection& db, const std::string& table, const SplitKey& key);
+// connection, about rangeBytes of data in each range (at least two, at most 256).
+std::vector<std::string> ReadKeyRanges(SqlConnection& db, const std::string& table, const SplitKey& key,
+                                       std::uint64_t rangeBytes = kSplitRangeBytes);
 
 }  // namespace dravn

@@ -32,6 +32,7 @@ inline constexpr unsigned AccessDenied = 1045;        // ER_ACCESS_DENIED_ERROR
 inline constexpr unsigned NoSuchTable = 1146;         // ER_NO_SUCH_TABLE
 inline constexpr unsigned UnsupportedPrepare = 1295;  // ER_UNSUPPORTED_PS
 inline constexpr unsigned ParseError = 1064;          // ER_PARSE_ERROR
+inline constexpr unsigned LockWaitTimeout = 1205;     // ER_LOCK_WAIT_TIMEOUT
 inline constexpr unsigned CannotConnect = 2002;       // CR_CONNECTION_ERROR
 inline constexpr unsigned ConnectionHost = 2003;      // CR_CONN_HOST_ERROR
 inline constexpr unsigned ServerGone = 2006;          // CR_SERVER_GONE_ERROR

@@ -205,11 +205,32 @@ TEST_F(DumpFolder, ManifestHashesAndOwnerOnlyFiles) {
 }
 
 // Two tables that a writer keeps consistent (every change moves an amount from one to the other
-// in one transaction, or under one write lock) come back consistent from a dump taken while the
-// writer runs: by one snapshot for InnoDB, under read locks for MyISAM.
+// in one transaction, under one write lock or in one statement) come back consistent from a dump
+// taken while the writer runs: by one snapshot for InnoDB, under read locks for MyISAM, also when
+// two connections read the tables in ranges (the moved amounts sit in the first range of one table
+// and the last of the other).
 TEST_F(DumpFolder, TablesKeptConsistentByAWriterDumpConsistently) {
-    for (const char* engine : {"InnoDB", "MyISAM"}) {
-        SCOPED_TRACE(engine);
+    struct Variant {
+        const char* name;
+        const char* engine;
+        bool ranges;
+        const char* write;  // the change, in one statement, or with a lock or transaction around it
+    };
+    const char* kMove = "UPDATE a SET amount=amount-1 WHERE id=1; UPDATE b SET amount=amount+1 WHERE id=4000";
+    const Variant variants[] = {
+        {"InnoDB", "InnoDB", false, "START TRANSACTION; %; COMMIT"},
+        {"MyISAM", "MyISAM", false, "LOCK TABLES a WRITE, b WRITE; %; UNLOCK TABLES"},
+        {"MyISAM in ranges, locking writer", "MyISAM", true,
+         "LOCK TABLES a WRITE, b WRITE; %; UNLOCK TABLES"},
+        {"MyISAM in ranges, one statement", "MyISAM", true,
+         "UPDATE a JOIN b ON a.id=1 AND b.id=4000 SET a.amount=a.amount-1, b.amount=b.amount+1"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const char* engine = v.engine;
+        std::string write = v.write;
+        if (const std::size_t at = write.find('%'); at != std::string::npos)
+            write.replace(at, 1, kMove);
         ScratchDatabase source(CompanyRoot());
         SqlConnection& c = source.admin();
         for (const char* t : {"a", "b"}) {
@@ -223,20 +244,21 @@ TEST_F(DumpFolder, TablesKeptConsistentByAWriterDumpConsistently) {
         std::thread writer([&] {
             SqlConnection w;
             w.open(source.options());
-            const bool innodb = std::string(engine) == "InnoDB";
             while (!stop) {
-                w.execute(innodb ? "START TRANSACTION" : "LOCK TABLES a WRITE, b WRITE");
-                w.execute("UPDATE a SET amount=amount-1 WHERE id=1");
-                w.execute("UPDATE b SET amount=amount+1 WHERE id=4000");
-                w.execute(innodb ? "COMMIT" : "UNLOCK TABLES");
+                w.executeScript(write);
                 ++moves;
             }
         });
         while (moves < 20)
             std::this_thread::yield();
-        const fs::path into = folder / engine;
+        const fs::path into = folder / v.name;
         fs::create_directory(into);
-        auto op = PlanDumpToFolder(source.options(), {"a", "b"}, into.string());
+        DumpSettings settings;
+        if (v.ranges) {
+            settings.splitBytes = 1;
+            settings.rangeBytes = 256 * 1024;
+        }
+        auto op = PlanDumpToFolder(source.options(), {"a", "b"}, into.string(), settings);
         const OperationResult result = run(*op);
         stop = true;
         writer.join();
