@@ -144,7 +144,8 @@ class RowsRun {
                     }
                     changed_.wait_for(lock, std::chrono::milliseconds(100));
                     lock.unlock();
-                    callbacks.checkStop();
+                    if (callbacks.checkStop)
+                        callbacks.checkStop();
                     lock.lock();
                 }
             }
@@ -160,10 +161,13 @@ class RowsRun {
                     spare_.push_back(std::move(piece.text));
             }
             for (const std::string& note : piece.notes)
-                callbacks.note(note);
+                if (callbacks.note)
+                    callbacks.note(note);
             rows += piece.rows;
-            callbacks.progress(rows);
-            callbacks.checkStop();
+            if (callbacks.progress)
+                callbacks.progress(rows);
+            if (callbacks.checkStop)
+                callbacks.checkStop();
         }
         for (auto& r : readers_)
             r->thread.join();

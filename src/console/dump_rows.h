@@ -36,6 +36,7 @@ inline constexpr std::size_t kDefaultPacketBytes = 16u << 20;
 inline constexpr std::size_t kWriteQueueBytes = 8u << 20;
 inline constexpr std::size_t kReadAheadBytes = 32u << 20;
 
+// write is required; the others may be empty.
 struct DumpRowsCallbacks {
     std::function<void(std::string_view statements)> write;  // one or more whole statements
     std::function<void(std::uint64_t rows)> progress;        // rows written so far

@@ -329,15 +329,6 @@ struct SqlCursor::Impl {
         return true;
     }
 
-    bool nextBinary() {
-        if (!fetchBinary())
-            return false;
-        row.resize(columns.size());
-        for (size_t i = 0; i < columns.size(); ++i)
-            row[i] = valueOf(i);
-        return true;
-    }
-
     // The current value of column i as bytes, fetched whole when it is longer than its buffer.
     std::string_view bytesOf(size_t i) {
         unsigned long len = lengths[i];
@@ -418,15 +409,6 @@ struct SqlCursor::Impl {
         textLengths = mysql_fetch_lengths(res);
         return true;
     }
-
-    bool nextText() {
-        if (!fetchText())
-            return false;
-        row.resize(columns.size());
-        for (size_t i = 0; i < columns.size(); ++i)
-            row[i] = valueOf(i);
-        return true;
-    }
 };
 
 SqlCursor::SqlCursor() : impl_(std::make_unique<Impl>()) {}
@@ -473,17 +455,13 @@ std::uint64_t SqlCursor::rowCount() const {
 }
 
 bool SqlCursor::next() {
-    Impl& d = *impl_;
-    if (d.done)
+    if (!advance())
         return false;
-    bool more = d.stmt ? d.nextBinary() : d.res ? d.nextText() : false;
-    if (more) {
-        ++d.count;
-    } else {
-        d.row.clear();
-        d.release();
-    }
-    return more;
+    Impl& d = *impl_;
+    d.row.resize(d.columns.size());
+    for (size_t i = 0; i < d.columns.size(); ++i)
+        d.row[i] = d.valueOf(i);
+    return true;
 }
 
 bool SqlCursor::advance() {
