@@ -84,11 +84,17 @@ for run in $(seq 1 "$runs"); do
     time_run verify "${ours[@]}" verify --folder "$folder"
     rm -rf "$work/plain" "$work/zstd"
     mkdir -p "$work/plain" "$work/zstd"
+    # Each dump starts with nothing left for the disk to write from the step before (the loads
+    # and the previous dump), so that none of them pays for another's writeback.
+    sync
     time_run dump_plain "${ours[@]}" dump --folder "$work/plain" "${tables[@]}"
+    sync
     time_run dump_zstd "${ours[@]}" dump --zstd --folder "$work/zstd" "${tables[@]}"
     rm -rf "$work/one" "$work/mydumper"
     mkdir -p "$work/one"
+    sync
     time_run dump_orders "${ours[@]}" dump --folder "$work/one" orders
+    sync
     # Two threads that split the table into chunks of rows and read them at once.
     time_run mydumper_orders mydumper --defaults-file="$work/company.cnf" --threads 2 --rows 25000 \
         -B "$db" -T orders -o "$work/mydumper"
