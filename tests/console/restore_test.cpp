@@ -100,8 +100,8 @@ TEST_F(Restore, DISABLED_WriteFixture) {
     ASSERT_TRUE(run(*op).done());
 }
 
-// A folder written by this version (kept in the tests) loads to the exact values, with its
-// manifest and, as an earlier version's folder, without it.
+// Folders written by this version and the one before (kept in the tests) load to the exact values,
+// with their manifests (and verify) and, as an earlier version's folder, without them.
 TEST_F(Restore, TheKeptFixtureLoadsExactlyWithAndWithoutManifest) {
     ScratchDatabase expected(CompanyRoot());
     test::FillExactRows(expected.admin(), "exact");
@@ -124,6 +124,12 @@ TEST_F(Restore, TheKeptFixtureLoadsExactlyWithAndWithoutManifest) {
             EXPECT_EQ(
                 target.admin().queryValue("SELECT GROUP_CONCAT(n, IFNULL(s, 'N') ORDER BY n, s) FROM dup"),
                 "1a,1a,2N");
+            if (withManifest) {
+                // Each version's digests are computed again in their own kind.
+                auto verify = PlanVerify(WorkstationRoot(), from.string());
+                ASSERT_TRUE(run(*verify).done());
+                EXPECT_TRUE(verify->allOk());
+            }
         }
 }
 
