@@ -32,6 +32,8 @@ class StatementBuffer {
     }
     void setEnd(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
     void append(std::string_view text) {
+        if (text.empty())
+            return;
         char* p = room(text.size());
         std::memcpy(p, text.data(), text.size());
         size_ += text.size();
