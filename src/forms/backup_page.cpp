@@ -254,13 +254,17 @@ void TBackupPage::CopyToLocalServerClick() {
     Run(std::move(copy), false);
 }
 
-void TBackupPage::RestoreFromFolderButtonClick() {
+std::string TBackupPage::ChooseDumpFolder() {
     if (!Idle())
-        return;
-    UserInteraction& ui = Forms().ui();
-    const std::string chosen = ui.chooseFolder(Forms().foundation.folders().GetFolder("backup"));
+        return {};
+    return Forms().ui().chooseFolder(Forms().foundation.folders().GetFolder("backup"));
+}
+
+void TBackupPage::RestoreFromFolderButtonClick() {
+    const std::string chosen = ChooseDumpFolder();
     if (chosen.empty())
         return;
+    UserInteraction& ui = Forms().ui();
     DumpFolderContents folder;
     try {
         folder = ReadDumpFolder(chosen);
@@ -288,12 +292,10 @@ void TBackupPage::RestoreFromFolderButtonClick() {
 }
 
 void TBackupPage::VerifyBackupButtonClick() {
-    if (!Idle())
-        return;
-    UserInteraction& ui = Forms().ui();
-    const std::string chosen = ui.chooseFolder(Forms().foundation.folders().GetFolder("backup"));
+    const std::string chosen = ChooseDumpFolder();
     if (chosen.empty())
         return;
+    UserInteraction& ui = Forms().ui();
     std::optional<std::string> password = ui.askLocalServerPassword(LocalServer.user, LocalServer.server);
     if (!password)
         return;

@@ -72,6 +72,9 @@ class TBackupPage : public TPage {
   private:
     // False, after saying so, while another operation runs.
     bool Idle();
+    // The dump folder the person picks, starting at the backup folder; empty when an operation
+    // runs or the choice is cancelled.
+    std::string ChooseDumpFolder();
     // Nothing checked: says so. False then.
     bool AnyChecked();
     // Starts the run in the page's view; afterwards the table state is read anew when refresh is

@@ -18,6 +18,7 @@
 #include "console/row_digest.h"
 #include "console/table_dump.h"
 #include "exact_rows.h"
+#include "support/test_files.h"
 
 namespace dravn {
 namespace {
@@ -26,12 +27,7 @@ namespace fs = std::filesystem;
 using test::CompanyRoot;
 using test::ScratchDatabase;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadFile;
 
 int Shell(const std::string& command) {
     return std::system(command.c_str());

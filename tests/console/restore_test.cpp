@@ -17,6 +17,7 @@
 #include "console/verify.h"
 #include "exact_rows.h"
 #include "support/scripted_interaction.h"
+#include "support/test_files.h"
 
 namespace dravn {
 namespace {
@@ -26,16 +27,8 @@ using test::CompanyRoot;
 using test::ScratchDatabase;
 using test::WorkstationRoot;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // The tables of the database whose names carry a restore's temporary suffix.
 std::vector<std::string> Leftovers(SqlConnection& db) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "mysql/sql_text.h"
+#include "support/test_files.h"
 #include "support/test_servers.h"
 
 namespace dravn {
@@ -37,12 +38,7 @@ TEST(SelectOutput, FloatingNumbersAsTheServerWritesThem) {
     EXPECT_EQ(line, "a\\tb\\nc\\\\d\\0e\\r\t\\N\t\n");
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::ReadFile;
 
 class SelectOutputFile : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include "exact_rows.h"
 #include "row_bytes.h"
 #include "support/scripted_interaction.h"
+#include "support/test_files.h"
 
 namespace dravn {
 namespace {
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 using test::CompanyRoot;
 using test::ScratchDatabase;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadFile;
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

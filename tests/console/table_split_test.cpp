@@ -11,6 +11,7 @@
 #include "console/table_dump.h"
 #include "console/table_split.h"
 #include "exact_rows.h"
+#include "support/test_files.h"
 
 namespace dravn {
 namespace {
@@ -74,12 +75,6 @@ class SplitDump : public ::testing::Test {
         OperationContext context(stop, std::move(sink));
         return RunOperation(*op, context);
     }
-    std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     fs::path folder;
     StopToken stop;
@@ -92,7 +87,8 @@ TEST_F(SplitDump, RangesGiveTheSameRowsAsOneRead) {
     SqlConnection& c = source.admin();
     test::FillExactRows(c, "exact");
     c.execute(
-        "INSERT INTO exact (id, i_neg, lat, utf, blb, f) SELECT CAST(seq AS SIGNED) * 7 - 3001, seq, REPEAT('æ\\'', seq % "
+        "INSERT INTO exact (id, i_neg, lat, utf, blb, f) SELECT CAST(seq AS SIGNED) * 7 - 3001, seq, "
+        "REPEAT('æ\\'', seq % "
         "50),"
         " REPEAT('€\\n', seq % 40), RANDOM_BYTES(seq % 300), seq / 3 FROM seq_1_to_2000");
     c.execute("CREATE TABLE nokey (n INT, s VARCHAR(20)) ENGINE=MyISAM");
@@ -111,7 +107,7 @@ TEST_F(SplitDump, RangesGiveTheSameRowsAsOneRead) {
     }
     EXPECT_EQ(ranges.tables[0].rows, 2005u);
     // Each range begins a statement of its own: the split was used.
-    const std::string text = read(folder / "ranges" / "exact.sql");
+    const std::string text = test::ReadFile(folder / "ranges" / "exact.sql");
     std::size_t inserts = 0;
     for (std::size_t at = text.find("INSERT INTO"); at != std::string::npos;
          at = text.find("INSERT INTO", at + 1))
